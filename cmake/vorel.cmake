@@ -31,8 +31,9 @@ set(VOREL_FREESTANDING_FLAGS
   -Os -g -Wall -Wextra
   -include ${CMAKE_SOURCE_DIR}/include/visibility.h)
 
-# vorel_image_code(TARGET ARCH armv4t|armv7-a SOURCES ...)
-# A static library of image code (target flavor only).
+# vorel_image_code(NAME [ARCH armv4t|armv7-a] SOURCES ...)
+# A static library of image code (target flavor only; name it image_<component>). Its name is
+# appended to the global property VOREL_IMAGE_LIBS, from which the image link takes them.
 function(vorel_image_code name)
   cmake_parse_arguments(A "" "ARCH" "SOURCES" ${ARGN})
   if(NOT A_ARCH)
@@ -42,6 +43,8 @@ function(vorel_image_code name)
   target_compile_options(${name} PRIVATE ${VOREL_FREESTANDING_FLAGS} -march=${A_ARCH}
     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
   target_compile_definitions(${name} PRIVATE VOREL_IMAGE=1)
+  # Every image library is collected here; the image link takes them all.
+  set_property(GLOBAL APPEND PROPERTY VOREL_IMAGE_LIBS ${name})
 endfunction()
 
 # GoogleTest, built from Debian's sources for the arm and host flavors.
