@@ -1,0 +1,20 @@
+// The project's UEFI definitions for the 32-bit ARM binding.
+#pragma once
+
+#include "efi/boot_services.h"
+#include "efi/console.h"
+#include "efi/device_path.h"
+#include "efi/file.h"
+#include "efi/graphics_output.h"
+#include "efi/guids.h"
+#include "efi/load_file2.h"
+#include "efi/loaded_image.h"
+#include "efi/memory.h"
+#include "efi/pci_io.h"
+#include "efi/properties.h"
+#include "efi/rng.h"
+#include "efi/runtime_services.h"
+#include "efi/status.h"
+#include "efi/system_table.h"
+#include "efi/tcg2.h"
+#include "efi/types.h"
