@@ -1,0 +1,86 @@
+// Memory block routines. Word loops run only when both pointers are word aligned (the
+// image is built without unaligned access); everything else goes byte by byte.
+#include "lib/runtime.h"
+
+namespace {
+
+// Word accesses may alias any object type.
+typedef uint32_t __attribute__((may_alias)) word_t;
+constexpr uintptr_t kWordMask = sizeof(word_t) - 1;
+
+bool both_aligned(const void *a, const void *b) {
+  return ((reinterpret_cast<uintptr_t>(a) | reinterpret_cast<uintptr_t>(b)) & kWordMask) == 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void *VOREL_RT(memset)(void *dst, int c, size_t n) {
+  unsigned char *d = static_cast<unsigned char *>(dst);
+  const unsigned char b = static_cast<unsigned char>(c);
+  while (n && (reinterpret_cast<uintptr_t>(d) & kWordMask)) {
+    *d++ = b;
+    n--;
+  }
+  const word_t w = b * 0x01010101u;
+  for (; n >= 4; n -= 4, d += 4)
+    *reinterpret_cast<word_t *>(d) = w;
+  while (n--)
+    *d++ = b;
+  return dst;
+}
+
+void *VOREL_RT(memcpy)(void *dst, const void *src, size_t n) {
+  unsigned char *d = static_cast<unsigned char *>(dst);
+  const unsigned char *s = static_cast<const unsigned char *>(src);
+  if (both_aligned(d, s)) {
+    for (; n >= 4; n -= 4, d += 4, s += 4)
+      *reinterpret_cast<word_t *>(d) = *reinterpret_cast<const word_t *>(s);
+  }
+  while (n--)
+    *d++ = *s++;
+  return dst;
+}
+
+void *VOREL_RT(memmove)(void *dst, const void *src, size_t n) {
+  unsigned char *d = static_cast<unsigned char *>(dst);
+  const unsigned char *s = static_cast<const unsigned char *>(src);
+  // Forward copying is safe unless the destination starts inside the source.
+  if (reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s) >= n)
+    return VOREL_RT(memcpy)(dst, src, n);
+  d += n;
+  s += n;
+  if (both_aligned(d, s)) {
+    for (; n >= 4; n -= 4) {
+      d -= 4;
+      s -= 4;
+      *reinterpret_cast<word_t *>(d) = *reinterpret_cast<const word_t *>(s);
+    }
+  }
+  while (n--)
+    *--d = *--s;
+  return dst;
+}
+
+int VOREL_RT(memcmp)(const void *a, const void *b, size_t n) {
+  const unsigned char *x = static_cast<const unsigned char *>(a);
+  const unsigned char *y = static_cast<const unsigned char *>(b);
+  for (; n; n--, x++, y++) {
+    if (*x != *y)
+      return int(*x) - int(*y);
+  }
+  return 0;
+}
+
+void *VOREL_RT(memchr)(const void *s, int c, size_t n) {
+  const unsigned char *p = static_cast<const unsigned char *>(s);
+  const unsigned char b = static_cast<unsigned char>(c);
+  for (; n; n--, p++) {
+    if (*p == b)
+      return const_cast<unsigned char *>(p);
+  }
+  return nullptr;
+}
+
+}  // extern "C"
