@@ -1,0 +1,137 @@
+// reserve_kernel_region: base choice, pages given back, messages, and the region's growth
+// for a kernel that needs more than 32 MiB.
+#include "tests/uefi-main/scripted_services.h"
+#include "tests/uefi-main/test_image_facts.h"
+#include "uefi/memory/kernel_region.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr UINTN MiB = 0x100000;
+constexpr UINTN RAM = 0x40000000;
+
+struct region_row {
+  UINTN offset;           // the allocation's distance past a 2 MiB boundary
+  UINTN kernel_base;      // relative to the boundary
+  UINTN below_pages;      // 0: no FreePages below
+  UINTN above_pages;
+  bool info_message;
+};
+
+class RegionPlacement : public ::testing::TestWithParam<region_row> {};
+
+struct placed {
+  EFI_STATUS status;
+  UINTN image_addr = 1, image_size = 1, reserve_addr = 1, reserve_size = 1;
+};
+
+placed place() {
+  placed p;
+  p.status = reserve_kernel_region(&p.image_addr, &p.image_size, &p.reserve_addr,
+                                   &p.reserve_size, nullptr);
+  return p;
+}
+
+TEST_P(RegionPlacement, FollowsTheTable) {
+  const region_row &row = GetParam();
+  test_image_facts facts;  // a kernel that fits 32 MiB
+  scripted_services fw;
+  UINTN base = RAM + 64 * MiB + row.offset;
+  fw.map = {conventional(base, 0x3000)};
+  placed p = place();
+  ASSERT_EQ(p.status, EFI_SUCCESS);
+  ASSERT_EQ(fw.page_allocs.size(), 1u);
+  EXPECT_EQ(fw.page_allocs[0].pages, 8704u);
+  EXPECT_EQ(fw.page_allocs[0].addr, base);
+  UINTN kernel_base = RAM + 64 * MiB + row.kernel_base;
+  EXPECT_EQ(p.reserve_addr, kernel_base + 0x3000);
+  EXPECT_EQ(p.image_addr, kernel_base + 0x8000);
+  EXPECT_EQ(p.image_addr - p.reserve_addr, 0x5000u);
+  EXPECT_EQ(p.reserve_size, 0x2000000u);
+  EXPECT_EQ(p.image_size, 0u);
+
+  std::vector<page_call> expected;
+  if (row.below_pages)
+    expected.push_back({0, row.below_pages, base});
+  expected.push_back({0, row.above_pages, p.reserve_addr + 0x2000000});
+  ASSERT_EQ(fw.page_frees.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); i++) {
+    EXPECT_EQ(fw.page_frees[i].addr, expected[i].addr);
+    EXPECT_EQ(fw.page_frees[i].pages, expected[i].pages);
+  }
+  EXPECT_EQ(row.below_pages + row.above_pages, 512u);
+  bool info = fw.console_utf8().find("Free memory starts at") != std::string::npos;
+  EXPECT_EQ(info, row.info_message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RegionPlacement,
+                         ::testing::Values(region_row{0, 0, 3, 509, false},
+                                           region_row{0x1000, 0, 2, 510, false},
+                                           region_row{0x3000, 0, 0, 512, false},
+                                           region_row{0x4000, 2 * MiB, 511, 1, true},
+                                           region_row{2 * MiB - 0x1000, 2 * MiB, 4, 508, true}));
+
+TEST(RegionPlacement, MessagesNameBothAddresses) {
+  test_image_facts facts;
+  scripted_services fw;
+  fw.map = {conventional(RAM + 0x4000, 0x3000)};
+  ASSERT_EQ(place().status, EFI_SUCCESS);
+  EXPECT_NE(fw.console_utf8().find("EFI stub: Free memory starts at 0x40004000, setting kernel_base to 0x40200000\n"),
+            std::string::npos)
+      << fw.console_utf8();
+}
+
+TEST(RegionPlacement, AllocationAtAddressZero) {
+  test_image_facts facts;
+  scripted_services fw;
+  fw.map = {conventional(0, 0x3000)};
+  placed p = place();
+  ASSERT_EQ(p.status, EFI_SUCCESS);
+  EXPECT_EQ(p.reserve_addr, 0x3000u);
+  EXPECT_EQ(p.image_addr, 0x8000u);
+}
+
+TEST(RegionPlacement, NoRoomReportsAndWritesNothing) {
+  test_image_facts facts;
+  scripted_services fw;
+  fw.map = {conventional(RAM, 8703)};
+  placed p = place();
+  EXPECT_EQ(p.status, EFI_NOT_FOUND);
+  EXPECT_EQ(p.image_addr, 1u);
+  EXPECT_EQ(p.reserve_size, 1u);
+  EXPECT_TRUE(fw.page_allocs.empty());
+  EXPECT_NE(fw.console_utf8().find("ERROR: Unable to allocate memory for uncompressed kernel.\n"), std::string::npos);
+}
+
+// The region holds the decompressed kernel and its zero-initialised data behind the
+// destination; it grows past 32 MiB when they need more.
+struct size_row {
+  UINT32 decompressed, zero_init;
+  UINTN region;
+};
+
+TEST(RegionSize, GrowsWithTheKernel) {
+  const size_row rows[] = {
+      {0x1000, 0, 0x2000000},
+      {0x2000000 - 0x5000, 0, 0x2000000},          // exactly fills 32 MiB
+      {0x2000000 - 0x5000, 1, 0x2001000},          // one byte more: one page more
+      {34495228, 240380, 0x2126000},               // the payload the image carries
+      {0x2000000 - 0x5000 - 0x3AAFC, 0x3AAFC, 0x2000000},
+  };
+  for (const size_row &row : rows) {
+    test_image_facts facts(row.decompressed, row.zero_init);
+    scripted_services fw;
+    UINTN base = RAM + 0x1000;
+    fw.map = {conventional(base, 0x10000)};
+    placed p = place();
+    ASSERT_EQ(p.status, EFI_SUCCESS);
+    EXPECT_EQ(p.reserve_size, row.region) << row.decompressed << "+" << row.zero_init;
+    EXPECT_GE(p.reserve_addr + p.reserve_size, p.image_addr + row.decompressed + row.zero_init);
+    EXPECT_EQ(fw.page_allocs.at(0).pages, (row.region + 2 * MiB) / 4096);
+    // The pages given back above the region start right at its end.
+    EXPECT_EQ(fw.page_frees.back().addr, p.reserve_addr + p.reserve_size);
+    EXPECT_EQ(fw.page_frees.back().pages, (base + 2 * MiB - p.reserve_addr) / 4096);
+  }
+}
+
+}  // namespace
