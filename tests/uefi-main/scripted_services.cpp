@@ -63,6 +63,33 @@ EFI_STATUS EFIAPI fw_free_pages(EFI_PHYSICAL_ADDRESS addr, UINTN pages) {
   return EFI_SUCCESS;
 }
 
+EFI_STATUS EFIAPI fw_install_table(EFI_GUID *guid, void *table) {
+  scripted_services *s = current_services;
+  s->install_calls++;
+  if (s->install_table) {
+    EFI_STATUS st = s->install_table(guid, table);
+    if (st != EFI_SUCCESS)
+      return st;
+  }
+  for (size_t i = 0; i < s->tables.size(); i++) {
+    if (efi_guid_equal(s->tables[i].VendorGuid, *guid)) {
+      if (table)
+        s->tables[i].VendorTable = table;
+      else
+        s->tables.erase(s->tables.begin() + i);
+      s->st.NumberOfTableEntries = s->tables.size();
+      s->st.ConfigurationTable = s->tables.data();
+      return EFI_SUCCESS;
+    }
+  }
+  if (!table)
+    return EFI_NOT_FOUND;
+  s->tables.push_back({*guid, table});
+  s->st.NumberOfTableEntries = s->tables.size();
+  s->st.ConfigurationTable = s->tables.data();
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS EFIAPI fw_output_string(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *, CHAR16 *text) {
   while (*text)
     current_services->console.push_back(*text++);
@@ -77,6 +104,7 @@ scripted_services::scripted_services() {
   bs.GetMemoryMap = fw_get_memory_map;
   bs.AllocatePages = fw_allocate_pages;
   bs.FreePages = fw_free_pages;
+  bs.InstallConfigurationTable = fw_install_table;
   con_out.OutputString = fw_output_string;
   st.Hdr.Signature = EFI_SYSTEM_TABLE_SIGNATURE;
   st.BootServices = &bs;
@@ -91,6 +119,13 @@ scripted_services::~scripted_services() {
     std::free(p);
   current_services = nullptr;
   system_table_ptr = nullptr;
+}
+
+void *scripted_services::table(const EFI_GUID &guid) const {
+  for (const EFI_CONFIGURATION_TABLE &t : tables)
+    if (efi_guid_equal(t.VendorGuid, guid))
+      return t.VendorTable;
+  return nullptr;
 }
 
 std::string scripted_services::console_utf8() const {

@@ -28,6 +28,12 @@ struct scripted_services {
   // Answers AllocatePages; default: success, AllocateMaxAddress gives the limit itself.
   std::function<EFI_STATUS(EFI_ALLOCATE_TYPE, UINTN, EFI_PHYSICAL_ADDRESS *)> allocate_pages;
   std::function<EFI_STATUS(UINTN, void **)> allocate_pool;
+  std::function<EFI_STATUS(const EFI_GUID *, void *)> install_table;
+
+  // Installed configuration tables, in installation order; a null table removes its GUID.
+  std::vector<EFI_CONFIGURATION_TABLE> tables;
+  int install_calls = 0;
+  void *table(const EFI_GUID &guid) const;
 
   std::vector<UINTN> pool_sizes;         // every AllocatePool size, in order
   std::set<void *> live_pool;

@@ -2,7 +2,7 @@
 #include "uefi/memory/memory_map.h"
 #include "uefi/system_table.h"
 #include "uefi/stub_services.h"
-#include <string.h>
+#include "lib/runtime.h"
 
 namespace {
 // Every address the stub keeps is 32-bit: a block must end at or below 4 GiB.
