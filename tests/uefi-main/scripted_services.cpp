@@ -8,7 +8,36 @@ scripted_services *current_services;
 
 namespace {
 
+void note_call() {
+  if (current_services->exited)
+    current_services->calls_after_exit++;
+}
+
+EFI_STATUS EFIAPI fw_exit_boot_services(EFI_HANDLE, UINTN key) {
+  scripted_services *s = current_services;
+  note_call();
+  s->exit_keys.push_back(key);
+  EFI_STATUS st = s->exit_boot_services ? s->exit_boot_services(key) : EFI_SUCCESS;
+  if (st == EFI_SUCCESS)
+    s->exited = true;
+  return st;
+}
+
+EFI_STATUS EFIAPI fw_set_virtual_address_map(UINTN size, UINTN desc_size, UINT32 version,
+                                             EFI_MEMORY_DESCRIPTOR *map) {
+  scripted_services *s = current_services;
+  s->svam_calls++;
+  s->svam_size = size;
+  s->svam_desc_size = desc_size;
+  s->svam_version = version;
+  const UINT8 *p = reinterpret_cast<const UINT8 *>(map);
+  s->svam_map.assign(p, p + size);
+  return s->set_virtual_address_map ? s->set_virtual_address_map(size, desc_size, version, map)
+                                    : EFI_SUCCESS;
+}
+
 EFI_STATUS EFIAPI fw_allocate_pool(EFI_MEMORY_TYPE, UINTN size, void **buffer) {
+  note_call();
   scripted_services *s = current_services;
   s->pool_sizes.push_back(size);
   if (s->allocate_pool) {
@@ -23,6 +52,7 @@ EFI_STATUS EFIAPI fw_allocate_pool(EFI_MEMORY_TYPE, UINTN size, void **buffer) {
 }
 
 EFI_STATUS EFIAPI fw_free_pool(void *buffer) {
+  note_call();
   scripted_services *s = current_services;
   s->pool_frees++;
   if (!s->live_pool.erase(buffer))
@@ -33,6 +63,7 @@ EFI_STATUS EFIAPI fw_free_pool(void *buffer) {
 
 EFI_STATUS EFIAPI fw_get_memory_map(UINTN *size, EFI_MEMORY_DESCRIPTOR *map, UINTN *key,
                                  UINTN *desc_size, UINT32 *version) {
+  note_call();
   scripted_services *s = current_services;
   s->get_memory_map_calls++;
   if (s->get_memory_map)
@@ -51,6 +82,7 @@ EFI_STATUS EFIAPI fw_get_memory_map(UINTN *size, EFI_MEMORY_DESCRIPTOR *map, UIN
 
 EFI_STATUS EFIAPI fw_allocate_pages(EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE, UINTN pages,
                                  EFI_PHYSICAL_ADDRESS *addr) {
+  note_call();
   scripted_services *s = current_services;
   s->page_allocs.push_back({type, pages, *addr});
   if (s->allocate_pages)
@@ -59,11 +91,13 @@ EFI_STATUS EFIAPI fw_allocate_pages(EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE, UIN
 }
 
 EFI_STATUS EFIAPI fw_free_pages(EFI_PHYSICAL_ADDRESS addr, UINTN pages) {
+  note_call();
   current_services->page_frees.push_back({0, pages, addr});
   return EFI_SUCCESS;
 }
 
 EFI_STATUS EFIAPI fw_install_table(EFI_GUID *guid, void *table) {
+  note_call();
   scripted_services *s = current_services;
   s->install_calls++;
   if (s->install_table) {
@@ -105,6 +139,8 @@ scripted_services::scripted_services() {
   bs.AllocatePages = fw_allocate_pages;
   bs.FreePages = fw_free_pages;
   bs.InstallConfigurationTable = fw_install_table;
+  bs.ExitBootServices = fw_exit_boot_services;
+  rs.SetVirtualAddressMap = fw_set_virtual_address_map;
   con_out.OutputString = fw_output_string;
   st.Hdr.Signature = EFI_SYSTEM_TABLE_SIGNATURE;
   st.BootServices = &bs;

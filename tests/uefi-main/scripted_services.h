@@ -29,6 +29,17 @@ struct scripted_services {
   std::function<EFI_STATUS(EFI_ALLOCATE_TYPE, UINTN, EFI_PHYSICAL_ADDRESS *)> allocate_pages;
   std::function<EFI_STATUS(UINTN, void **)> allocate_pool;
   std::function<EFI_STATUS(const EFI_GUID *, void *)> install_table;
+  // ExitBootServices(key) and SetVirtualAddressMap answers; defaults: success.
+  std::function<EFI_STATUS(UINTN)> exit_boot_services;
+  std::function<EFI_STATUS(UINTN, UINTN, UINT32, EFI_MEMORY_DESCRIPTOR *)> set_virtual_address_map;
+  std::vector<UINTN> exit_keys;   // the key of every ExitBootServices call
+  bool exited = false;            // a call succeeded
+  int calls_after_exit = 0;       // boot-service calls after that
+  // What SetVirtualAddressMap received.
+  int svam_calls = 0;
+  UINTN svam_size = 0, svam_desc_size = 0;
+  UINT32 svam_version = 0;
+  std::vector<UINT8> svam_map;
 
   // Installed configuration tables, in installation order; a null table removes its GUID.
   std::vector<EFI_CONFIGURATION_TABLE> tables;

@@ -1,0 +1,151 @@
+// uefi_entry_point: the UEFI boot sequence, from the firmware's call to the re-entry into
+// the boot path. Steps that fail stop the boot only where noted; the others leave their
+// outputs at the start values and the boot goes on.
+#include "uefi/boot_state.h"
+#include "uefi/boot_globals.h"
+#include "uefi/system_table.h"
+#include "uefi/stub_services.h"
+#include "uefi/reentry.h"
+#include "uefi/memreserve.h"
+#include "uefi/memory/kernel_region.h"
+#include "uefi/tree/config_table.h"
+#include "uefi/tree/kernel_tree.h"
+#include "uefi/tables/cpu_state.h"
+#include "lib/runtime.h"
+
+
+namespace {
+
+constexpr UINT64 EFI_SYSTEM_TABLE_SIGNATURE_VALUE = 0x5453595320494249ull;  // "IBI SYST"
+constexpr UINTN INITRD_WINDOW_SIZE = 0x20000000;
+constexpr UINT64 PROPERTIES_NON_EXECUTABLE_PE_DATA = 0x1;
+constexpr UINT32 RT_SUPPORTED_SET_VIRTUAL_ADDRESS_MAP = 0x80;
+
+const EFI_GUID loaded_image_guid = EFI_LOADED_IMAGE_PROTOCOL_GUID;
+const EFI_GUID properties_table_guid = EFI_PROPERTIES_TABLE_GUID;
+const EFI_GUID rt_properties_table_guid = EFI_RT_PROPERTIES_TABLE_GUID;
+
+UINT32 load_be32(const void *p) {
+  const UINT8 *b = static_cast<const UINT8 *>(p);
+  return (static_cast<UINT32>(b[0]) << 24) | (static_cast<UINT32>(b[1]) << 16) |
+         (static_cast<UINT32>(b[2]) << 8) | b[3];
+}
+
+// Steps 14 and 15: what the firmware's properties tables say about the runtime map.
+void read_runtime_properties() {
+  const UINT8 *props = static_cast<const UINT8 *>(find_config_table(&properties_table_guid));
+  UINT64 protection = 0;
+  if (props)
+    memcpy(&protection, props + 8, sizeof(protection));
+  identity_runtime_map = (protection & PROPERTIES_NON_EXECUTABLE_PE_DATA) ? 1 : 0;
+
+  const UINT8 *rt_props = static_cast<const UINT8 *>(find_config_table(&rt_properties_table_guid));
+  if (rt_props) {
+    UINT32 supported;
+    memcpy(&supported, rt_props + 4, sizeof(supported));
+    if (!(supported & RT_SUPPORTED_SET_VIRTUAL_ADDRESS_MAP))
+      opt_novamap = 1;
+  }
+}
+
+}  // namespace
+
+extern "C" EFI_STATUS uefi_entry_point(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE *system_table) {
+  // 1. System table.
+  system_table_ptr = system_table;
+  if (system_table->Hdr.Signature != EFI_SYSTEM_TABLE_SIGNATURE_VALUE)
+    return EFI_INVALID_PARAMETER;
+
+  // 2. Processor state and LPAE check.
+  EFI_STATUS status = record_cpu_state_and_check_lpae();
+  if (status != EFI_SUCCESS)
+    return status;
+
+  boot_state s = {};
+  s.image_handle = image_handle;
+  EFI_BOOT_SERVICES *bs = system_table->BootServices;
+
+  // 3. Loaded-image protocol.
+  status = bs->HandleProtocol(image_handle, const_cast<EFI_GUID *>(&loaded_image_guid),
+                              reinterpret_cast<void **>(&s.loaded_image));
+  if (status != EFI_SUCCESS) {
+    log_printf(LOG_ERROR "ERROR: Failed to get loaded image protocol\n");
+    return status;
+  }
+
+  // 4. Command line.
+  s.cmdline = load_options_to_cmdline(s.loaded_image, &s.cmdline_size);
+  if (!s.cmdline) {
+    log_printf(LOG_ERROR "ERROR: getting command line via LOADED_IMAGE_PROTOCOL\n");
+    return EFI_OUT_OF_RESOURCES;
+  }
+
+  // 5. Options; from here on "quiet" and "efi=debug" are in force.
+  status = apply_command_line_options(s.cmdline);
+  if (status != EFI_SUCCESS) {
+    log_printf(LOG_ERROR "ERROR: Failed to parse options\n");
+    return cleanup_after_options(&s, status);
+  }
+
+  // 6.
+  log_printf(LOG_INFO "Booting Vorel Kernel...\n");
+
+  // 7. Display: a LocateHandle probe for graphics output, then create_display_info_table and
+  // prepare_frame_buffer (dropped again when that fails). Until then display_info stays null.
+
+  // 8. Kernel region.
+  status = reserve_kernel_region(&s.image_addr, &s.image_size, &s.reserve_addr, &s.reserve_size,
+                                 s.loaded_image);
+  if (status != EFI_SUCCESS) {
+    log_printf(LOG_ERROR "ERROR: Failed to relocate kernel\n");
+    return cleanup_after_region(&s, status);
+  }
+
+  // 9. TPM event log: install_tpm_log_table() joins here.
+
+  // 10. Secure-boot state: query_secure_boot_state() joins here; when it reports secure boot
+  // off, load_files_from_option(loaded_image, u"dtb=", 8, 0xffffffff, 0xffffffff, &fdt_addr,
+  // &fdt_size) loads the tree (failure: "Failed to load device tree!" and the source-tree
+  // cleanup). Until then the state counts as undetermined and no file is loaded.
+  if (strstr(s.cmdline, "dtb="))
+    log_printf(LOG_ERROR "ERROR: Ignoring DTB from command line.\n");
+
+  // 11. Source tree.
+  if (s.fdt_addr != 0) {
+    log_printf(LOG_INFO "Using DTB from command line\n");
+  } else {
+    s.fdt_addr = reinterpret_cast<UINTN>(lookup_firmware_tree(&s.fdt_size));
+    if (s.fdt_addr != 0)
+      log_printf(LOG_INFO "Using DTB from configuration table\n");
+    else
+      log_printf(LOG_INFO "Generating empty DTB\n");
+  }
+
+  // 12. Initrd, unless "noinitrd": request_initrd_from_loader(loaded_image, &initrd_addr,
+  // &initrd_size, 0xffffffff, initrd_hard_limit) joins here; on failure "Failed to load
+  // initrd!" and the boot goes on with 0 and 0.
+  UINTN initrd_hard_limit = (s.image_addr & 0xffc00000) + INITRD_WINDOW_SIZE;
+  (void)initrd_hard_limit;
+
+  // 13. Random seed: install_seed_table() joins here; its status is ignored.
+
+  // 14, 15. Properties tables.
+  read_runtime_properties();
+
+  // 16. Memory-reservation table.
+  install_memreserve_table();
+
+  // 17. The kernel's tree and the exit from boot services.
+  status = build_kernel_tree_and_take_over(image_handle, &s.new_fdt_addr, s.initrd_addr,
+                                           s.initrd_size, s.cmdline,
+                                           reinterpret_cast<const void *>(s.fdt_addr), s.fdt_size);
+  if (status != EFI_SUCCESS) {
+    log_printf(LOG_ERROR "ERROR: Failed to update FDT and exit boot services\n");
+    return cleanup_after_handover(&s, status);
+  }
+
+  // 18, 19. Boot services are gone.
+  record_cpu_state_at_handover();
+  UINT32 tree_size = load_be32(reinterpret_cast<const UINT8 *>(s.new_fdt_addr) + 4);
+  enter_boot_path_from_uefi(s.image_addr, s.new_fdt_addr, tree_size);
+}
