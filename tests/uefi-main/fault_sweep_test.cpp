@@ -1,0 +1,136 @@
+// Every firmware call of a whole boot fails in turn, with each status the stub tells apart:
+// the stub either boots or returns an error status with its message, and holds nothing
+// afterwards but what it leaves for the kernel (installed tables and their records, and the
+// final memory map once ExitBootServices has been tried).
+#include "tests/uefi-main/boot_harness.h"
+#include "tests/uefi-main/fake_cpu_regs.h"
+#include "tests/uefi-main/test_image_facts.h"
+#include "lib/fdt/libfdt.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+namespace {
+
+const EFI_GUID tree_guid = DEVICE_TREE_CONFIG_TABLE_GUID;
+
+// The messages with which a failed mandatory step stops the boot.
+const char *const stop_messages[] = {
+    "ERROR: allocate_pool() failed\n",
+    "ERROR: install_configuration_table() failed\n",
+    "ERROR: Failed to get loaded image protocol\n",
+    "ERROR: getting command line via LOADED_IMAGE_PROTOCOL\n",
+    "ERROR: Failed to parse options\n",
+    "ERROR: Failed to relocate kernel\n",
+    "ERROR: Failed to load device tree!\n",
+    "ERROR: Failed to update FDT and exit boot services\n",
+};
+
+struct sweep_boot {
+  test_image_facts facts;
+  sim::Firmware fw{boot_firmware_options()};
+  std::vector<UINT8> fw_tree = std::vector<UINT8>(512);
+
+  sweep_boot() {
+    cpu_regs = fake_cpu_regs{};
+    fw.memory().shape({sim::arena_range(EfiRuntimeServicesCode, 0, 16, EFI_MEMORY_RUNTIME | EFI_MEMORY_WB),
+                       sim::arena_range(EfiConventionalMemory, 0x200000, (46u << 20) / 4096)});
+    fdt_create_empty_tree(fw_tree.data(), fw_tree.size());
+    fw.config_tables().install(tree_guid, fw_tree.data());
+    fw.publish_config_tables();
+    fw.set_load_options(u"console=ttyAMA0 efi=debug");
+  }
+};
+
+bool is_table_record(sim::Firmware &fw, const void *p) {
+  for (const EFI_CONFIGURATION_TABLE &t : fw.config_tables().entries())
+    if (t.VendorTable == p)
+      return true;
+  return false;
+}
+
+bool is_memreserve_record(const sim::PoolBlock &b) {
+  static const UINT8 zero[16] = {};
+  return b.size == 16 && std::memcmp(b.pointer, zero, 16) == 0;
+}
+
+void check_returned(sweep_boot &s, const boot_outcome &b, const std::string &service, const char *what) {
+  EXPECT_TRUE(EFI_ERROR(b.status)) << what;
+  EXPECT_NE(service, "ConOut.OutputString") << what << ": console failures never stop the boot";
+  bool message = std::any_of(std::begin(stop_messages), std::end(stop_messages),
+                             [&](const char *m) { return b.console.find(m) != std::string::npos; });
+  EXPECT_TRUE(message) << what << "\n" << b.console;
+  if (service == "FreePool" || service == "FreePages")
+    return;  // the firmware kept what it was asked to free
+  EXPECT_EQ(s.fw.memory().allocated_page_count(), 0u) << what;
+  unsigned other = 0;
+  for (const sim::PoolBlock &blk : s.fw.memory().pool_blocks())
+    if (!is_table_record(s.fw, blk.pointer) && !is_memreserve_record(blk))
+      other++;
+  unsigned allowed = s.fw.call_count("ExitBootServices") > 0 ? 1 : 0;  // the final map
+  EXPECT_LE(other, allowed) << what;
+  for (const EFI_CONFIGURATION_TABLE &t : s.fw.config_tables().entries())
+    if (t.VendorTable != s.fw_tree.data())
+      EXPECT_NE(s.fw.memory().find_pool(t.VendorTable), nullptr) << what << ": a table points at freed pool";
+}
+
+void check_entered(sweep_boot &s, const boot_outcome &b, const char *what) {
+  EXPECT_TRUE(b.exited_before_entry) << what;
+  void *tree = reinterpret_cast<void *>(b.tree);
+  ASSERT_EQ(fdt_check_header(tree), 0) << what;
+  EXPECT_EQ(b.tree_size, fdt_totalsize(tree)) << what;
+  int chosen = fdt_path_offset(tree, "/chosen");
+  const UINT8 *start = static_cast<const UINT8 *>(fdt_getprop(tree, chosen, "vorel,uefi-mmap-start", nullptr));
+  ASSERT_NE(start, nullptr) << what;
+  UINT64 map = 0;
+  for (int i = 0; i < 8; i++)
+    map = (map << 8) | start[i];
+  EXPECT_NE(s.fw.memory().find_pool(reinterpret_cast<void *>(static_cast<uintptr_t>(map))), nullptr) << what;
+  bool region = false;
+  for (const sim::PageRun &run : s.fw.memory().allocated_pages())
+    region |= run.address <= b.dest - 0x5000 && b.dest + 0x400000 <= run.address + run.pages * 4096;
+  EXPECT_TRUE(region) << what;
+}
+
+TEST(FaultSweep, EveryCallFailingWithEachStatus) {
+  std::vector<std::string> calls;
+  {
+    sweep_boot clean;
+    boot_outcome b = run_boot(clean.fw);
+    ASSERT_TRUE(b.entered) << b.console;
+    ASSERT_TRUE(clean.fw.errors().empty());
+    calls = clean.fw.call_log();
+  }
+  const EFI_STATUS statuses[] = {EFI_OUT_OF_RESOURCES, EFI_DEVICE_ERROR, EFI_INVALID_PARAMETER,
+                                 EFI_BUFFER_TOO_SMALL, EFI_NOT_FOUND};
+  unsigned scenarios = 0, booted = 0;
+  for (size_t k = 0; k < calls.size(); k++) {
+    unsigned nth = static_cast<unsigned>(std::count(calls.begin(), calls.begin() + k + 1, calls[k]));
+    for (EFI_STATUS status : statuses) {
+      char what[128];
+      snprintf(what, sizeof(what), "call %zu (%s #%u) failing with 0x%llx", k + 1, calls[k].c_str(), nth,
+               static_cast<unsigned long long>(status));
+      sweep_boot s;
+      s.fw.fail_call(calls[k], nth, status);
+      boot_outcome b = run_boot(s.fw);
+      scenarios++;
+      EXPECT_TRUE(s.fw.errors().empty()) << what << ": " << s.fw.errors().front();
+      if (b.entered) {
+        booted++;
+        check_entered(s, b, what);
+      } else {
+        check_returned(s, b, calls[k], what);
+      }
+    }
+  }
+  std::cout << "fault sweep: " << calls.size() << " firmware calls, " << scenarios << " scenarios, "
+            << booted << " booted, " << scenarios - booted << " returned a status\ncalls:";
+  for (const std::string &c : calls)
+    std::cout << " " << c;
+  std::cout << "\n";
+  RecordProperty("scenarios", static_cast<int>(scenarios));
+}
+
+}  // namespace

@@ -1,0 +1,362 @@
+// build_kernel_tree_and_take_over, take_over_from_firmware and the exit callback.
+#include "tests/uefi-main/scripted_services.h"
+#include "uefi/boot_globals.h"
+#include "uefi/stub_services.h"
+#include "uefi/tree/kernel_tree.h"
+#include "lib/fdt/libfdt.h"
+#include <gtest/gtest.h>
+#include <cstring>
+
+namespace {
+
+constexpr UINT64 RT = EFI_MEMORY_RUNTIME;
+
+EFI_MEMORY_DESCRIPTOR region(UINT32 type, UINT64 start, UINT64 pages, UINT64 attr) {
+  EFI_MEMORY_DESCRIPTOR d = conventional(start, pages, attr);
+  d.Type = type;
+  return d;
+}
+
+UINT64 be64(const void *p) {
+  const UINT8 *b = static_cast<const UINT8 *>(p);
+  UINT64 v = 0;
+  for (int i = 0; i < 8; i++)
+    v = (v << 8) | b[i];
+  return v;
+}
+
+UINT32 be32(const void *p) {
+  const UINT8 *b = static_cast<const UINT8 *>(p);
+  return (UINT32(b[0]) << 24) | (UINT32(b[1]) << 16) | (UINT32(b[2]) << 8) | b[3];
+}
+
+// A firmware with a small memory map holding two runtime regions, whose page allocations
+// come from memory below 4 GiB.
+struct tree_fixture {
+  scripted_services fw;
+  UINT8 *pages = static_cast<UINT8 *>(low_memory(NEW_TREE_SIZE));
+  UINTN tree = 0;
+  EFI_HANDLE handle = reinterpret_cast<EFI_HANDLE>(0x1234);
+
+  tree_fixture() {
+    fw.map = {conventional(0x40000000, 0x8000),
+              region(EfiRuntimeServicesCode, 0x7f000000, 512, RT | EFI_MEMORY_WB),
+              region(EfiBootServicesData, 0x7f200000, 1, 0),
+              region(EfiRuntimeServicesData, 0x7f211000, 3, RT)};
+    UINTN where = reinterpret_cast<UINTN>(pages);
+    fw.allocate_pages = [where](EFI_ALLOCATE_TYPE, UINTN, EFI_PHYSICAL_ADDRESS *a) {
+      *a = where;
+      return EFI_SUCCESS;
+    };
+    opt_novamap = 0;
+    opt_disable_early_pci_dma = 0;
+    identity_runtime_map = 0;
+  }
+  ~tree_fixture() {
+    opt_novamap = 0;
+    identity_runtime_map = 0;
+  }
+
+  EFI_STATUS build(const char *cmdline = "console=ttyAMA0", const void *old = nullptr, UINT32 old_size = 0,
+                   UINT64 initrd_addr = 0, UINT64 initrd_size = 0) {
+    return build_kernel_tree_and_take_over(handle, &tree, initrd_addr, initrd_size, cmdline, old, old_size);
+  }
+  void *fdt() const { return reinterpret_cast<void *>(tree); }
+  int chosen() const { return fdt_path_offset(fdt(), "/chosen"); }
+  const void *prop(const char *name, int *len) const { return fdt_getprop(fdt(), chosen(), name, len); }
+  // Live pool buffers other than the final map.
+  size_t pool_left() const { return fw.live_pool.size(); }
+};
+
+// A small source tree with reservations and, optionally, "/chosen/bootargs"; pad bytes of
+// filler make it as large as asked.
+std::vector<UINT8> source_tree(bool with_bootargs, int reservations = 2, size_t pad = 0) {
+  std::vector<UINT8> buf(0x1000 + pad);
+  fdt_create_empty_tree(buf.data(), buf.size());
+  for (int i = 0; i < reservations; i++)
+    fdt_add_mem_rsv(buf.data(), 0x48000000 + i * 0x100000, 0x1000);
+  UINT8 one[4] = {0, 0, 0, 1};
+  fdt_setprop(buf.data(), 0, "#address-cells", one, 4);
+  if (pad)
+    fdt_setprop(buf.data(), 0, "filler", std::vector<UINT8>(pad).data(), pad);
+  int chosen = fdt_add_subnode(buf.data(), 0, "chosen");
+  if (with_bootargs)
+    fdt_setprop(buf.data(), chosen, "bootargs", "old args", 9);
+  fdt_pack(buf.data());
+  buf.resize(fdt_totalsize(buf.data()));
+  return buf;
+}
+
+TEST(KernelTree, EmptyTreeGetsCellsChosenAndTheFinalMap) {
+  tree_fixture t;
+  ASSERT_EQ(t.build(), EFI_SUCCESS);
+  ASSERT_EQ(fdt_check_header(t.fdt()), 0);
+  EXPECT_EQ(fdt_version(t.fdt()), 17u);
+  EXPECT_EQ(fdt_num_mem_rsv(t.fdt()), 0);
+  EXPECT_LT(fdt_totalsize(t.fdt()), 0x1000u) << "packed";
+  int len = 0;
+  const void *cells = fdt_getprop(t.fdt(), 0, "#address-cells", &len);
+  ASSERT_EQ(len, 4);
+  EXPECT_EQ(be32(cells), 2u);
+  cells = fdt_getprop(t.fdt(), 0, "#size-cells", &len);
+  ASSERT_EQ(len, 4);
+  EXPECT_EQ(be32(cells), 2u);
+  EXPECT_STREQ(static_cast<const char *>(t.prop("bootargs", &len)), "console=ttyAMA0");
+  EXPECT_EQ(len, 16);
+  EXPECT_EQ(be64(t.prop("vorel,uefi-system-table", &len)), reinterpret_cast<UINTN>(&t.fw.st));
+  EXPECT_EQ(len, 8);
+  EXPECT_EQ(t.prop("vorel,initrd-start", &len), nullptr);
+
+  // The memory-map properties describe the final map, which stays allocated.
+  UINT64 map_addr = be64(t.prop("vorel,uefi-mmap-start", &len));
+  EXPECT_EQ(len, 8);
+  EXPECT_EQ(t.fw.live_pool.count(reinterpret_cast<void *>(map_addr)), 1u);
+  EXPECT_EQ(be32(t.prop("vorel,uefi-mmap-size", &len)), 4 * 40u);
+  EXPECT_EQ(be32(t.prop("vorel,uefi-mmap-desc-size", &len)), 40u);
+  EXPECT_EQ(be32(t.prop("vorel,uefi-mmap-desc-ver", &len)), 1u);
+  // Left allocated: the final map and the runtime-descriptor buffer; nothing after the exit.
+  EXPECT_EQ(t.pool_left(), 2u);
+  EXPECT_EQ(t.fw.exit_keys, std::vector<UINTN>{t.fw.map_key});
+  EXPECT_EQ(t.fw.calls_after_exit, 0);
+  EXPECT_NE(t.fw.console_utf8().find("EFI stub: Exiting boot services...\n"), std::string::npos);
+}
+
+TEST(KernelTree, RuntimeRegionsGetPackedVirtualAddresses) {
+  tree_fixture t;
+  ASSERT_EQ(t.build(), EFI_SUCCESS);
+  ASSERT_EQ(t.fw.svam_calls, 1);
+  ASSERT_EQ(t.fw.svam_desc_size, 40u);
+  ASSERT_EQ(t.fw.svam_size, 2 * 40u);
+  auto *virt = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(t.fw.svam_map.data());
+  EXPECT_EQ(virt[0].PhysicalStart, 0x7f000000u);
+  EXPECT_EQ(virt[0].VirtualStart, 0x20000000u);
+  EXPECT_EQ(virt[1].PhysicalStart, 0x7f211000u);
+  EXPECT_EQ(virt[1].VirtualStart, 0x20201000u);
+  // The final map carries the same virtual addresses.
+  int len;
+  auto *final_map = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(be64(t.prop("vorel,uefi-mmap-start", &len)));
+  EXPECT_EQ(final_map[1].VirtualStart, 0x20000000u);
+  EXPECT_EQ(final_map[3].VirtualStart, 0x20201000u);
+}
+
+TEST(KernelTree, VirtualMapChoices) {
+  {
+    tree_fixture t;
+    opt_novamap = 1;
+    ASSERT_EQ(t.build(), EFI_SUCCESS);
+    EXPECT_EQ(t.fw.svam_calls, 0);
+    int len;
+    auto *final_map = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(be64(t.prop("vorel,uefi-mmap-start", &len)));
+    EXPECT_EQ(final_map[1].VirtualStart, final_map[1].PhysicalStart);
+    EXPECT_EQ(final_map[3].VirtualStart, final_map[3].PhysicalStart);
+  }
+  {
+    tree_fixture t;
+    identity_runtime_map = 1;
+    ASSERT_EQ(t.build(), EFI_SUCCESS);
+    ASSERT_EQ(t.fw.svam_calls, 1);
+    auto *virt = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(t.fw.svam_map.data());
+    EXPECT_EQ(virt[0].VirtualStart, 0x7f000000u);
+    EXPECT_EQ(virt[1].VirtualStart, 0x7f211000u);
+  }
+  {
+    tree_fixture t;
+    t.fw.set_virtual_address_map = [](UINTN, UINTN, UINT32, EFI_MEMORY_DESCRIPTOR *) { return EFI_UNSUPPORTED; };
+    ASSERT_EQ(t.build(), EFI_SUCCESS);
+    int len;
+    auto *final_map = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(be64(t.prop("vorel,uefi-mmap-start", &len)));
+    EXPECT_EQ(final_map[1].VirtualStart, 0u);
+    EXPECT_EQ(final_map[3].VirtualStart, 0u);
+  }
+}
+
+TEST(KernelTree, CopiedTreeLosesReservationsAndKeepsOldBootargs) {
+  std::vector<UINT8> old = source_tree(true);
+  for (const char *cmdline : {static_cast<const char *>(nullptr), ""}) {
+    tree_fixture t;
+    ASSERT_EQ(t.build(cmdline, old.data(), 0), EFI_SUCCESS);
+    EXPECT_EQ(fdt_num_mem_rsv(t.fdt()), 0);
+    int len;
+    EXPECT_STREQ(static_cast<const char *>(t.prop("bootargs", &len)), "old args");
+    EXPECT_EQ(fdt_getprop(t.fdt(), 0, "#size-cells", &len), nullptr) << "cells only on an empty tree";
+  }
+  tree_fixture t;
+  ASSERT_EQ(t.build("new", old.data(), 0), EFI_SUCCESS);
+  int len;
+  EXPECT_STREQ(static_cast<const char *>(t.prop("bootargs", &len)), "new");
+}
+
+TEST(KernelTree, InitrdRangeIsWrittenIn64Bits) {
+  tree_fixture t;
+  ASSERT_EQ(t.build("x", nullptr, 0, 0xFFFFF000ull, 0x2000), EFI_SUCCESS);
+  int len;
+  EXPECT_EQ(be64(t.prop("vorel,initrd-start", &len)), 0xFFFFF000ull);
+  EXPECT_EQ(be64(t.prop("vorel,initrd-end", &len)), 0x100001000ull);
+}
+
+struct refusal_row {
+  const char *what;
+  int old_size_delta;     // old_tree_size relative to totalsize; INT32_MIN: pass 0
+  bool corrupt_magic;
+  size_t pad;             // makes the old tree too large for the buffer
+  const char *message;
+};
+
+TEST(KernelTree, SourceTreeChecks) {
+  const refusal_row rows[] = {
+      {"size not given", INT32_MIN, false, 0, nullptr},
+      {"size equal", 0, false, 0, nullptr},
+      {"one byte short", -1, false, 0, "ERROR: Truncated device tree! foo!\n"},
+      {"bad header", 0, true, 0, "ERROR: Device Tree header not valid!\n"},
+      {"too large for 2 MiB", 0, false, NEW_TREE_SIZE, nullptr},
+  };
+  for (const refusal_row &row : rows) {
+    std::vector<UINT8> old = source_tree(false, 1, row.pad);
+    if (row.corrupt_magic)
+      old[0] ^= 0xff;
+    UINT32 size = row.old_size_delta == INT32_MIN ? 0 : UINT32(old.size()) + row.old_size_delta;
+    tree_fixture t;
+    EFI_STATUS status = t.build("x", old.data(), size);
+    bool refused = row.message || row.pad;
+    EXPECT_EQ(status, refused ? EFI_LOAD_ERROR : EFI_SUCCESS) << row.what;
+    if (!refused)
+      continue;
+    std::string out = t.fw.console_utf8();
+    if (row.message)
+      EXPECT_NE(out.find(row.message), std::string::npos) << row.what;
+    EXPECT_NE(out.find("ERROR: Unable to construct new device tree.\n"), std::string::npos) << row.what;
+    EXPECT_TRUE(t.fw.live_pool.empty()) << row.what;
+    ASSERT_EQ(t.fw.page_frees.size(), 1u);
+    EXPECT_EQ(t.fw.page_frees[0].addr, reinterpret_cast<UINTN>(t.pages));
+    EXPECT_EQ(t.fw.page_frees[0].pages, 512u);
+    EXPECT_TRUE(t.fw.exit_keys.empty());
+  }
+}
+
+TEST(KernelTree, EarlyFailures) {
+  {
+    tree_fixture t;
+    t.fw.allocate_pool = [](UINTN, void **) { return EFI_OUT_OF_RESOURCES; };
+    t.tree = 99;
+    EXPECT_EQ(t.build(), EFI_OUT_OF_RESOURCES);
+    EXPECT_NE(t.fw.console_utf8().find("ERROR: Unable to retrieve UEFI memory map.\n"), std::string::npos);
+    EXPECT_EQ(t.tree, 99u);
+  }
+  {
+    tree_fixture t;
+    t.fw.allocate_pages = [](EFI_ALLOCATE_TYPE, UINTN, EFI_PHYSICAL_ADDRESS *) { return EFI_OUT_OF_RESOURCES; };
+    t.tree = 99;
+    EXPECT_EQ(t.build(), EFI_LOAD_ERROR);
+    EXPECT_NE(t.fw.console_utf8().find("ERROR: Unable to allocate memory for new device tree.\n"), std::string::npos);
+    EXPECT_TRUE(t.fw.live_pool.empty());
+    EXPECT_EQ(t.tree, 99u);
+  }
+}
+
+TEST(TakeOver, StaleKeyIsRetriedOnceWithTheMapReadAgain) {
+  tree_fixture t;
+  int exits = 0;
+  t.fw.exit_boot_services = [&](UINTN) {
+    if (++exits == 1) {
+      // The map changes under the stub: one more runtime region appears.
+      t.fw.map.push_back(region(EfiRuntimeServicesData, 0x7f400000, 16, RT));
+      t.fw.map_key = 0x5678;
+      return EFI_INVALID_PARAMETER;
+    }
+    return EFI_SUCCESS;
+  };
+  ASSERT_EQ(t.build(), EFI_SUCCESS);
+  EXPECT_EQ(t.fw.exit_keys, (std::vector<UINTN>{0x1234, 0x5678}));
+  int len;
+  EXPECT_EQ(be32(t.prop("vorel,uefi-mmap-size", &len)), 5 * 40u);
+  // Counted from 0 again: three runtime regions, not five.
+  EXPECT_EQ(t.fw.svam_size, 3 * 40u);
+  auto *virt = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(t.fw.svam_map.data());
+  EXPECT_EQ(virt[2].PhysicalStart, 0x7f400000u);
+  EXPECT_EQ(virt[2].VirtualStart, 0x20210000u);
+  EXPECT_EQ(t.fw.pool_sizes.size(), 2u) << "the retry reads into the same buffer";
+}
+
+TEST(TakeOver, SecondRefusalAndOtherRefusalsAreFinal) {
+  for (EFI_STATUS first : {EFI_INVALID_PARAMETER, EFI_DEVICE_ERROR}) {
+    tree_fixture t;
+    t.fw.exit_boot_services = [first](UINTN) { return first; };
+    EXPECT_EQ(t.build(), EFI_LOAD_ERROR);
+    EXPECT_EQ(t.fw.exit_keys.size(), first == EFI_INVALID_PARAMETER ? 2u : 1u);
+    EXPECT_NE(t.fw.console_utf8().find("ERROR: Exit boot services failed.\n"), std::string::npos);
+    // The tree pages and the runtime buffer are freed; the final map stays.
+    EXPECT_EQ(t.fw.page_frees.size(), 1u);
+    EXPECT_EQ(t.fw.live_pool.size(), 1u);
+  }
+}
+
+// More runtime regions in the final map than the first map's buffer holds: the exit is
+// refused instead of writing past the buffer.
+TEST(TakeOver, RuntimeCopiesNeverRunPastTheBuffer) {
+  tree_fixture t;
+  t.fw.map.clear();
+  for (int i = 0; i < 24; i++)
+    t.fw.map.push_back(conventional(0x40000000 + i * 0x10000, 16));
+  int reads = 0;
+  t.fw.get_memory_map = [&](UINTN *size, EFI_MEMORY_DESCRIPTOR *map, UINTN *key, UINTN *ds, UINT32 *ver) {
+    if (++reads == 2)  // the final read: every region is a runtime region now
+      for (EFI_MEMORY_DESCRIPTOR &d : t.fw.map)
+        d.Attribute = RT, d.NumberOfPages = 1;
+    *ds = 40;
+    if (*size < t.fw.map_bytes()) {
+      *size = t.fw.map_bytes();
+      return EFI_BUFFER_TOO_SMALL;
+    }
+    if (reads == 2) {
+      for (int i = 0; i < 16; i++)
+        t.fw.map.push_back(region(EfiRuntimeServicesData, 0x7f000000 + i * 0x10000, 1, RT));
+      if (*size < t.fw.map_bytes()) {
+        *size = t.fw.map_bytes();
+        return EFI_BUFFER_TOO_SMALL;
+      }
+    }
+    *size = t.fw.map_bytes();
+    t.fw.write_map(map);
+    *key = 1;
+    *ver = 1;
+    return EFI_SUCCESS;
+  };
+  EXPECT_EQ(t.build(), EFI_LOAD_ERROR);
+  EXPECT_TRUE(t.fw.exit_keys.empty());
+  std::string out = t.fw.console_utf8();
+  EXPECT_NE(out.find("ERROR: Too many runtime regions for the virtual map.\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("ERROR: Exit boot services failed.\n"), std::string::npos);
+  EXPECT_TRUE(t.fw.live_pool.empty());
+}
+
+TEST(RuntimeVirtualMap, PacksRegionsFromTheBase) {
+  const UINT64 B = 0x20000000;
+  EFI_MEMORY_DESCRIPTOR map[] = {
+      region(EfiRuntimeServicesCode, 0x80000000, 512, RT),
+      conventional(0x80200000, 16),
+      region(EfiRuntimeServicesData, 0x80301000, 3, RT),
+      region(EfiRuntimeServicesCode, 0x80400000, 1024, RT),
+      region(EfiRuntimeServicesData, 0x80c10000, 16, RT),
+  };
+  EFI_MEMORY_DESCRIPTOR out[5];
+  UINT32 count = 0;
+  opt_novamap = 0;
+  identity_runtime_map = 0;
+  ASSERT_TRUE(build_runtime_virtual_map(map, sizeof(map), 40, out, &count, sizeof(out)));
+  ASSERT_EQ(count, 4u);
+  EXPECT_EQ(out[0].VirtualStart, B);
+  EXPECT_EQ(out[1].VirtualStart, B + 0x200000 + 0x1000);
+  EXPECT_EQ(out[2].VirtualStart, B + 0x400000);
+  EXPECT_EQ(out[3].VirtualStart, B + 0x800000);
+  EXPECT_EQ(map[1].VirtualStart, 0u) << "not a runtime region";
+  // A second pass starts again from the base.
+  count = 0;
+  ASSERT_TRUE(build_runtime_virtual_map(map, sizeof(map), 40, out, &count, sizeof(out)));
+  EXPECT_EQ(out[3].VirtualStart, B + 0x800000);
+  // A buffer too small for the copies stops at its end.
+  count = 0;
+  EXPECT_FALSE(build_runtime_virtual_map(map, sizeof(map), 40, out, &count, 3 * 40 + 39));
+  EXPECT_EQ(count, 3u);
+}
+
+}  // namespace
