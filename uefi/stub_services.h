@@ -16,5 +16,3 @@ extern UINT8 opt_noinitrd;
 
 char *load_options_to_cmdline(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, int *cmdline_size);
 EFI_STATUS apply_command_line_options(const char *cmdline);
-
-void quiesce_pci_bus_masters();

@@ -73,5 +73,3 @@ EFI_STATUS apply_command_line_options(const char *cmdline) {
   system_table_ptr->BootServices->FreePool(copy);
   return EFI_SUCCESS;
 }
-
-void quiesce_pci_bus_masters() {}
