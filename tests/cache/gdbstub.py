@@ -1,0 +1,100 @@
+"""A small client for QEMU's gdbstub: software breakpoints and register reads, enough to
+watch which processor-table row and which cache lines the code reaches."""
+import os
+import socket
+import subprocess
+import tempfile
+import time
+
+
+def symbols(elf, nm="arm-none-eabi-nm"):
+    """name -> address of every symbol in elf."""
+    out = subprocess.run([nm, elf], check=True, capture_output=True, text=True).stdout
+    table = {}
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 3:
+            table[parts[2]] = int(parts[0], 16)
+    return table
+
+
+class Stub:
+    """Runs qemu-system-arm stopped at its first instruction with the gdbstub on a unix
+    socket; run() continues to each breakpoint and hands the registers to a callback."""
+
+    def __init__(self, qemu_args, timeout_s):
+        self.dir = tempfile.TemporaryDirectory(prefix="gdbstub-")
+        self.path = os.path.join(self.dir.name, "gdb.sock")
+        self.deadline = time.monotonic() + timeout_s
+        cmd = ["timeout", "--kill-after=2", str(timeout_s), "qemu-system-arm"] + qemu_args + [
+            "-S", "-chardev", f"socket,id=gdb0,path={self.path},server=on,wait=off",
+            "-gdb", "chardev:gdb0"]
+        self.qemu = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        for _ in range(200):
+            if os.path.exists(self.path):
+                break
+            time.sleep(0.02)
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.connect(self.path)
+        self.sock.settimeout(max(1.0, timeout_s))
+        self.buf = b""
+
+    def _send(self, payload):
+        data = payload.encode()
+        pkt = b"$" + data + b"#" + ("%02x" % (sum(data) & 0xFF)).encode()
+        try:
+            self.sock.sendall(pkt)
+        except OSError:
+            pass  # QEMU has gone; _recv reports it
+
+    def _recv(self):
+        """One packet's payload, or None once QEMU has gone."""
+        while True:
+            start = self.buf.find(b"$")
+            end = self.buf.find(b"#", start)
+            if start >= 0 and end >= 0 and len(self.buf) >= end + 3:
+                payload = self.buf[start + 1:end].decode()
+                self.buf = self.buf[end + 3:]
+                try:
+                    self.sock.sendall(b"+")
+                except OSError:
+                    pass  # QEMU has exited right after its last reply
+                return payload
+            try:
+                chunk = self.sock.recv(4096)
+            except OSError:
+                return None
+            if not chunk:
+                return None
+            self.buf += chunk
+
+    def command(self, payload):
+        self._send(payload)
+        return self._recv()
+
+    def registers(self):
+        """r0-r15 as integers."""
+        reply = self.command("g")
+        return [int.from_bytes(bytes.fromhex(reply[i * 8:i * 8 + 8]), "little") for i in range(16)]
+
+    def run(self, breakpoints, on_stop):
+        """Continue until QEMU exits; on_stop(address, registers) at each breakpoint.
+        Returns QEMU's exit status and its output."""
+        for addr in breakpoints:
+            self.command("Z0,%x,4" % addr)
+        while True:
+            reply = self.command("c")
+            if reply is None or reply[:1] in ("W", "X"):
+                break
+            regs = self.registers()
+            pc = regs[15]
+            if pc in breakpoints:
+                on_stop(pc, regs)
+                # step over the breakpoint, then put it back
+                self.command("z0,%x,4" % pc)
+                self.command("s")
+                self.command("Z0,%x,4" % pc)
+        self.sock.close()
+        out, _ = self.qemu.communicate()
+        self.dir.cleanup()
+        return self.qemu.returncode, out.decode(errors="replace")

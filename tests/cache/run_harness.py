@@ -1,0 +1,58 @@
+#!/usr/bin/python3
+"""Runs the cache harness in qemu-system-arm and checks, through the gdbstub, the lines that
+the ARMv7 flush cleans for each marked case (the harness checks everything else itself).
+Usage: run_harness.py ELF [--check-flush] MACHINE-ARGS..."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gdbstub  # noqa: E402
+
+# case number -> (DCCIMVAC addresses, ICIALLU/barrier passes) the flush must produce
+EXPECTED_FLUSH = {
+    1: ([0x7FFFFFC0, 0x80000000], 1),
+    2: ([], 1),
+    3: ([0x40100000], 1),
+    4: ([], 1),
+    5: ([0xFFFFFF80, 0xFFFFFFC0], 1),
+}
+
+
+def main():
+    elf, machine = sys.argv[1], sys.argv[2:]
+    check_flush = machine[:1] == ["--check-flush"]
+    if check_flush:
+        machine = machine[1:]
+    sym = gdbstub.symbols(elf)
+    mark, line, barriers = sym["harness_mark"], sym["cache_v7_clean_line"], sym["cache_v7_flush_barriers"]
+    seen = {}
+    case = [0]
+
+    def on_stop(pc, regs):
+        if pc == mark:
+            case[0] = regs[0]
+            seen.setdefault(case[0], ([], [0]))
+        elif case[0] in EXPECTED_FLUSH:
+            lines, passes = seen[case[0]]
+            if pc == line:
+                lines.append(regs[0])
+            elif pc == barriers:
+                passes[0] += 1
+
+    stub = gdbstub.Stub(machine + ["-semihosting", "-nographic", "-monitor", "none",
+                                   "-serial", "none", "-net", "none"], 60)
+    rc, out = stub.run([mark, line, barriers], on_stop)
+    sys.stdout.write(out)
+    ok = rc == 0
+    for n, (want_lines, want_passes) in EXPECTED_FLUSH.items() if check_flush else []:
+        got_lines, got_passes = seen.get(n, ([], [0]))
+        if got_lines != want_lines or got_passes[0] != want_passes:
+            print("FAIL flush case %d: lines %s (want %s), barrier passes %d (want %d)" % (
+                n, [hex(a) for a in got_lines], [hex(a) for a in want_lines], got_passes[0], want_passes))
+            ok = False
+    print("run_harness: %s (qemu exit %d)" % ("passed" if ok else "FAILED", rc))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
