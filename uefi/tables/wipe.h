@@ -1,0 +1,10 @@
+// Clearing secrets: stores the compiler may not drop, even right before the memory is freed.
+#pragma once
+#include <stddef.h>
+
+static inline void wipe_bytes(void *p, size_t n)
+{
+	volatile unsigned char *b = (volatile unsigned char *)p;
+	while (n--)
+		*b++ = 0;
+}
