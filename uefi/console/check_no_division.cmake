@@ -1,0 +1,17 @@
+# Fails when an object file refers to a division helper or holds a division instruction.
+# -DOBJECT=<objects separated by |> -DNM=<nm> -DOBJDUMP=<objdump>
+string(REPLACE "|" ";" objects "${OBJECT}")
+foreach(obj ${objects})
+  execute_process(COMMAND ${NM} -u ${obj} OUTPUT_VARIABLE undefined RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${obj}")
+  endif()
+  if(undefined MATCHES "(__aeabi_[lu]*i*div[a-z]*|__aeabi_[lu]*div|__[u]?div[sdt]i3|__[u]?mod[sdt]i3|__udivmod[sdt]i4)")
+    message(FATAL_ERROR "${obj} calls the division helper ${CMAKE_MATCH_1}")
+  endif()
+  execute_process(COMMAND ${OBJDUMP} -d ${obj} OUTPUT_VARIABLE code)
+  if(code MATCHES "\t(sdiv|udiv)[ \t]")
+    message(FATAL_ERROR "${obj} holds a division instruction")
+  endif()
+endforeach()
+message(STATUS "no division in ${OBJECT}")
