@@ -1,0 +1,7 @@
+"""System-test harness: boots images under qemu-system-arm and reads the test kernel's
+report. See tests/system/README.md."""
+from systest.boards import BOARDS, Board, board
+from systest.loader import Loader
+from systest.qemu import Run, run
+from systest.paths import build_dir, test_kernel, test_loader_bin, make_test_kernel, work_dir
+from systest.dtb import compile_dts

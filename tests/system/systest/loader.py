@@ -1,0 +1,43 @@
+"""The test loader (loader/test_loader.S): started by -kernel, it jumps to `entry` with
+r0, r1 and r2 set, optionally after leaving HYP for SVC or turning the MMU and caches on."""
+import os
+import struct
+from dataclasses import dataclass
+
+from systest.paths import test_loader_bin
+
+MAGIC = 0x314C5456  # "VTL1"
+FLAG_HYP_TO_SVC = 1
+FLAG_MMU_ON = 2
+FLAG_HYP_MMU_ON = 4
+
+
+@dataclass
+class Loader:
+    entry: int
+    r0: int = 0
+    r1: int = 0
+    r2: int = 0
+    hyp_to_svc: bool = False  # entered in HYP (virt,virtualization=on): drop to SVC first
+    mmu_on: bool = False  # SVC (ARMv7): flat section map, SCTLR M, C and I set
+    hyp_mmu_on: bool = False  # HYP: flat long-descriptor map, HSCTLR M, C and I set
+    table: int = 0  # 16 KiB-aligned address for the translation table (MMU flags)
+    sp: int = 0  # stack pointer at the jump; 0 = 4 KiB above the loader
+
+    def write(self, path):
+        """Writes the loader with this parameter block to path."""
+        if (self.mmu_on or self.hyp_mmu_on) and (not self.table or self.table & 0x3FFF):
+            raise ValueError("the MMU flags need a 16 KiB-aligned table address")
+        with open(test_loader_bin(), "rb") as f:
+            code = bytearray(f.read())
+        magic, = struct.unpack_from("<I", code, 4)
+        if magic != MAGIC:
+            raise RuntimeError("test loader has no parameter block")
+        flags = ((FLAG_HYP_TO_SVC if self.hyp_to_svc else 0) |
+                 (FLAG_MMU_ON if self.mmu_on else 0) |
+                 (FLAG_HYP_MMU_ON if self.hyp_mmu_on else 0))
+        struct.pack_into("<7I", code, 8, self.entry, self.r0 & 0xFFFFFFFF, self.r1 & 0xFFFFFFFF,
+                         self.r2 & 0xFFFFFFFF, flags, self.table, self.sp)
+        with open(path, "wb") as f:
+            f.write(code)
+        return path
