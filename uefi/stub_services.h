@@ -1,6 +1,7 @@
 // Services of the stub's console and command-line code that the boot sequence uses.
 #pragma once
 #include <efi.h>
+#include "uefi/console/console.h"
 
 // Level markers in front of a message text.
 #define LOG_ERROR "\001" "3"
@@ -8,7 +9,6 @@
 #define LOG_INFO "\001" "6"
 #define LOG_DEBUG "\001" "7"
 
-int log_printf(const char *format, ...);
 
 extern UINT8 opt_novamap;
 extern UINT8 opt_disable_early_pci_dma;

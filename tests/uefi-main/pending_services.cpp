@@ -1,4 +1,4 @@
-// Stand-ins for the console and command-line services until their own code is linked.
+// Stand-ins for the command-line services until their own code is linked.
 #include "uefi/stub_services.h"
 #include "uefi/system_table.h"
 #include <cstdarg>
@@ -8,36 +8,10 @@
 #include <string>
 
 UINT8 opt_novamap, opt_disable_early_pci_dma, opt_noinitrd;
-int message_threshold = 7;
 
 void reset_stub_options() {
   opt_novamap = opt_disable_early_pci_dma = opt_noinitrd = 0;
-  message_threshold = 7;
-}
-
-int log_printf(const char *format, ...) {
-  char buf[256];
-  const char *text = format;
-  bool prefix = false;
-  if (text[0] == '\001') {
-    if (text[1] - '0' >= message_threshold)
-      return 0;
-    text += 2;
-    prefix = true;
-  }
-  va_list ap;
-  va_start(ap, format);
-  int n = vsnprintf(buf, sizeof(buf), text, ap);
-  va_end(ap);
-  std::u16string out = prefix ? u"EFI stub: " : u"";
-  for (const char *p = buf; *p; p++) {
-    if (*p == '\n')
-      out.push_back(u'\r');
-    out.push_back(static_cast<unsigned char>(*p));
-  }
-  if (system_table_ptr->ConOut)
-    system_table_ptr->ConOut->OutputString(system_table_ptr->ConOut, const_cast<CHAR16 *>(out.c_str()));
-  return n;
+  message_threshold = MESSAGE_THRESHOLD_DEFAULT;
 }
 
 char *load_options_to_cmdline(EFI_LOADED_IMAGE_PROTOCOL *image, int *size) {
@@ -63,9 +37,9 @@ EFI_STATUS apply_command_line_options(const char *cmdline) {
     return st;
   std::string s = std::string(" ") + cmdline + " ";
   if (s.find(" quiet ") != std::string::npos)
-    message_threshold = 4;
+    message_threshold = MESSAGE_THRESHOLD_QUIET;
   if (s.find("efi=debug") != std::string::npos)
-    message_threshold = 10;
+    message_threshold = MESSAGE_THRESHOLD_VERBOSE;
   if (s.find("novamap") != std::string::npos)
     opt_novamap = 1;
   if (s.find(" noinitrd ") != std::string::npos)
