@@ -3,6 +3,7 @@
 #include "uefi/boot_state.h"
 #include "uefi/system_table.h"
 #include "uefi/memory/memory_map.h"
+#include "uefi/display/display_info.h"
 
 EFI_STATUS cleanup_after_options(boot_state *s, EFI_STATUS status) {
   system_table_ptr->BootServices->FreePool(s->cmdline);
@@ -10,7 +11,7 @@ EFI_STATUS cleanup_after_options(boot_state *s, EFI_STATUS status) {
 }
 
 EFI_STATUS cleanup_after_region(boot_state *s, EFI_STATUS status) {
-  // drop_display_info_table(s->display_info) joins here with the display step.
+  drop_display_info_table(static_cast<display_info_record *>(s->display_info));
   return cleanup_after_options(s, status);
 }
 

@@ -11,6 +11,12 @@
 #include "uefi/tree/config_table.h"
 #include "uefi/tree/kernel_tree.h"
 #include "uefi/tables/cpu_state.h"
+#include "uefi/display/display_info.h"
+#include "uefi/loaders/initrd.h"
+#include "uefi/loaders/load_files.h"
+#include "uefi/tables/random_seed.h"
+#include "uefi/tables/secure_boot.h"
+#include "uefi/tables/tpm_log.h"
 #include "lib/runtime.h"
 
 
@@ -24,6 +30,7 @@ constexpr UINT32 RT_SUPPORTED_SET_VIRTUAL_ADDRESS_MAP = 0x80;
 const EFI_GUID loaded_image_guid = EFI_LOADED_IMAGE_PROTOCOL_GUID;
 const EFI_GUID properties_table_guid = EFI_PROPERTIES_TABLE_GUID;
 const EFI_GUID rt_properties_table_guid = EFI_RT_PROPERTIES_TABLE_GUID;
+const EFI_GUID gop_guid = EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID;
 
 UINT32 load_be32(const void *p) {
   const UINT8 *b = static_cast<const UINT8 *>(p);
@@ -90,8 +97,19 @@ extern "C" EFI_STATUS uefi_entry_point(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE
   // 6.
   log_printf(LOG_INFO "Booting Vorel Kernel...\n");
 
-  // 7. Display: a LocateHandle probe for graphics output, then create_display_info_table and
-  // prepare_frame_buffer (dropped again when that fails). Until then display_info stays null.
+  // 7. Display, only when graphics-output handles exist.
+  UINTN gop_list_size = 0;
+  if (bs->LocateHandle(ByProtocol, const_cast<EFI_GUID *>(&gop_guid), nullptr, &gop_list_size,
+                       nullptr) == EFI_BUFFER_TOO_SMALL) {
+    display_info_record *display = create_display_info_table();
+    if (display &&
+        prepare_frame_buffer(display, const_cast<EFI_GUID *>(&gop_guid), gop_list_size) !=
+            EFI_SUCCESS) {
+      drop_display_info_table(display);
+      display = nullptr;
+    }
+    s.display_info = display;
+  }
 
   // 8. Kernel region.
   status = reserve_kernel_region(&s.image_addr, &s.image_size, &s.reserve_addr, &s.reserve_size,
@@ -101,14 +119,26 @@ extern "C" EFI_STATUS uefi_entry_point(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE
     return cleanup_after_region(&s, status);
   }
 
-  // 9. TPM event log: install_tpm_log_table() joins here.
+  // 9. TPM event log.
+  install_tpm_log_table();
 
-  // 10. Secure-boot state: query_secure_boot_state() joins here; when it reports secure boot
-  // off, load_files_from_option(loaded_image, u"dtb=", 8, 0xffffffff, 0xffffffff, &fdt_addr,
-  // &fdt_size) loads the tree (failure: "Failed to load device tree!" and the source-tree
-  // cleanup). Until then the state counts as undetermined and no file is loaded.
-  if (strstr(s.cmdline, "dtb="))
+  // 10. Secure-boot state: a "dtb=" file is loaded only when secure boot is off.
+  if (query_secure_boot_state() == SECURE_BOOT_STATE_OFF) {
+    UINTN file_addr, file_size;
+    status = load_files_from_option(s.loaded_image, u"dtb=", 8, 0xffffffff, 0xffffffff,
+                                    &file_addr, &file_size);
+    if (status != EFI_SUCCESS) {
+      log_printf(LOG_ERROR "ERROR: Failed to load device tree!\n");
+      return cleanup_after_source_tree(&s, status);
+    }
+    if (file_addr != 0) {
+      s.fdt_addr = file_addr;
+      s.fdt_size = static_cast<UINT32>(file_size);
+      s.fdt_from_file = true;
+    }
+  } else if (strstr(s.cmdline, "dtb=")) {
     log_printf(LOG_ERROR "ERROR: Ignoring DTB from command line.\n");
+  }
 
   // 11. Source tree.
   if (s.fdt_addr != 0) {
@@ -121,13 +151,17 @@ extern "C" EFI_STATUS uefi_entry_point(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE
       log_printf(LOG_INFO "Generating empty DTB\n");
   }
 
-  // 12. Initrd, unless "noinitrd": request_initrd_from_loader(loaded_image, &initrd_addr,
-  // &initrd_size, 0xffffffff, initrd_hard_limit) joins here; on failure "Failed to load
-  // initrd!" and the boot goes on with 0 and 0.
-  UINTN initrd_hard_limit = (s.image_addr & 0xffc00000) + INITRD_WINDOW_SIZE;
-  (void)initrd_hard_limit;
+  // 12. Initrd, unless "noinitrd"; without one the boot goes on.
+  if (!opt_noinitrd) {
+    UINTN initrd_hard_limit =
+        static_cast<UINT32>((s.image_addr & 0xffc00000) + INITRD_WINDOW_SIZE);
+    if (request_initrd_from_loader(s.loaded_image, &s.initrd_addr, &s.initrd_size, 0xffffffff,
+                                   initrd_hard_limit) != EFI_SUCCESS)
+      log_printf(LOG_ERROR "ERROR: Failed to load initrd!\n");
+  }
 
-  // 13. Random seed: install_seed_table() joins here; its status is ignored.
+  // 13. Random seed; its status is ignored.
+  install_seed_table();
 
   // 14, 15. Properties tables.
   read_runtime_properties();

@@ -134,8 +134,11 @@ TEST(Entry, DebugShowsTheRegionLine) {
   EXPECT_TRUE(has(b.console, line)) << b.console;
 }
 
-TEST(Entry, DtbOptionIsIgnoredWithoutASecureBootAnswer) {
+TEST(Entry, DtbOptionIsIgnoredWithSecureBootOn) {
   boot_fixture f;
+  const EFI_GUID global = EFI_GLOBAL_VARIABLE;
+  f.fw.variables().set(u"SecureBoot", global, 7, {1});
+  f.fw.variables().set(u"SetupMode", global, 7, {0});
   f.fw.set_load_options(u"mydtb=foo");
   boot_outcome b = run_boot(f.fw);
   ASSERT_TRUE(b.entered);

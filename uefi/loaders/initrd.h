@@ -4,8 +4,6 @@
 
 #include "efi.h"
 
-enum : uint32_t { INITRD_WINDOW_SIZE = 0x20000000 };
-
 // The vendor-media device path (24 bytes) that a loader offering an initrd installs.
 extern const uint8_t initrd_media_path[24];
 

@@ -3,12 +3,13 @@
 #include "uefi/tree/kernel_tree.h"
 #include "uefi/system_table.h"
 #include "uefi/stub_services.h"
+#include "uefi/tables/pci_quiesce.h"
 
 EFI_STATUS take_over_from_firmware(EFI_HANDLE image_handle, const memory_map_request *req,
                                    void *context, take_over_callback callback) {
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
-  // PCI bus-master quiescing joins here: when opt_disable_early_pci_dma is set,
-  // quiesce_pci_bus_masters() runs first; its outcome does not matter.
+  if (opt_disable_early_pci_dma)
+    quiesce_pci_bus_masters();  // its outcome does not matter
 
   EFI_STATUS status = fetch_memory_map(req);
   if (status != EFI_SUCCESS)
