@@ -1,7 +1,7 @@
 // The display step: adapter choice, mode choice (or the mode listing) and the record.
 #include <string.h>
 
-#include "uefi/optional_step_deps.h"
+#include "uefi/console/console.h"
 #include "uefi/display/display_info.h"
 #include "uefi/display/pixel_format.h"
 #include "uefi/display/video_request.h"

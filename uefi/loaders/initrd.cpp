@@ -1,6 +1,6 @@
 #include "uefi/loaders/initrd.h"
 
-#include "uefi/optional_step_deps.h"
+#include "uefi/console/console.h"
 #include "uefi/memory/memory_map.h"
 #include "uefi/system_table.h"
 

@@ -1,7 +1,7 @@
 #include "uefi/tables/pci_quiesce.h"
 
 #include "efi.h"
-#include "uefi/optional_step_deps.h"
+#include "uefi/console/console.h"
 #include "uefi/system_table.h"
 
 static const EFI_GUID pci_io_guid = EFI_PCI_IO_PROTOCOL_GUID;

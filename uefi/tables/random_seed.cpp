@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "uefi/optional_step_deps.h"
+#include "uefi/console/console.h"
 #include "uefi/tree/config_table.h"
 #include "uefi/system_table.h"
 #include "uefi/tables/wipe.h"

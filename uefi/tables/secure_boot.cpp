@@ -1,7 +1,7 @@
 #include "uefi/tables/secure_boot.h"
 
 #include "efi.h"
-#include "uefi/optional_step_deps.h"
+#include "uefi/console/console.h"
 #include "uefi/system_table.h"
 
 static const EFI_GUID global_variable_guid = EFI_GLOBAL_VARIABLE;

@@ -3,11 +3,11 @@
 
 #include <string.h>
 
-#include "uefi/optional_step_deps.h"
+#include "uefi/console/console.h"
 #include "uefi/tree/config_table.h"
 #include "uefi/system_table.h"
 #include "uefi/tables/memory_extent.h"
-#include "uefi/optional_step_deps.h"
+#include "uefi/console/console.h"
 #include "uefi/tree/config_table.h"
 
 static const EFI_GUID tpm_log_table_guid = TPM_LOG_CONFIG_TABLE_GUID;
