@@ -5,10 +5,8 @@
 extern "C" {
 uint32_t tk_read_midr();
 uint32_t tk_read_sctlr();
-uint32_t tk_read_id_pfr1();
 uint32_t tk_read_hsctlr();
 uint32_t tk_read_cntfrq();
-uint64_t tk_read_cntvct();
 }
 
 namespace {
@@ -39,13 +37,8 @@ void control_bits(TkReport &out, const char *prefix, uint32_t v) {
 
 void tk_report_cpu(TkContext &k, const TkEntryState &entry) {
   const uint32_t cpsr = entry.cpsr, mode = cpsr & 0x1f;
-  // Counter first, so that it is as close to the entry as the report allows.
-  const uint32_t midr = tk_read_midr();
-  const bool cpuid_scheme = ((midr >> 16) & 0xf) == 0xf;
-  const bool generic_timer = cpuid_scheme && ((tk_read_id_pfr1() >> 16) & 0xf) != 0;
-  if (generic_timer) {
-    const uint64_t count = tk_read_cntvct();
-    k.out.str("cntvct=").hex64(count).end();
+  if (entry.has_counter) {
+    k.out.str("cntvct=").hex64(uint64_t(entry.counter_hi) << 32 | entry.counter_lo).end();
     k.out.line_hex32("cntfrq", tk_read_cntfrq());
   }
   k.out.line_hex32("cpsr", cpsr);
@@ -54,7 +47,11 @@ void tk_report_cpu(TkContext &k, const TkEntryState &entry) {
   k.out.line_dec("fiq_masked", (cpsr >> 6) & 1);
   k.out.line_dec("abort_masked", (cpsr >> 8) & 1);
   k.out.line_dec("thumb", (cpsr >> 5) & 1);
-  k.out.line_hex32("midr", midr);
+  if (mode == 0x10) {
+    k.out.line("sctlr", "unreadable");  // no system registers in user mode
+    return;
+  }
+  k.out.line_hex32("midr", tk_read_midr());
   const uint32_t sctlr = tk_read_sctlr();
   k.out.line_hex32("sctlr", sctlr);
   control_bits(k.out, "", sctlr);

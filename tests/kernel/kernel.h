@@ -10,6 +10,7 @@
 // Saved by entry.S, in this order.
 struct TkEntryState {
   uint32_t r0, r1, r2, cpsr, load;
+  uint32_t counter_lo, counter_hi, has_counter;
 };
 
 // Exit status bits (the harness also reads every line).

@@ -92,6 +92,9 @@ class LoaderStartsKernel(Scratch):
             ("hyp to svc", HYP, {"hyp_to_svc": True}, {"mode": "svc", "irq_masked": "1"}),
             ("hyp, MMU on", HYP, {"hyp_mmu_on": True, "table": table},
              {"mode": "hyp", "hmmu": "1", "hdcache": "1", "hicache": "1", "mmu": "0"}),
+            ("unmasked", VIRT, {"unmask": True},
+             {"mode": "svc", "irq_masked": "0", "fiq_masked": "0", "abort_masked": "0"}),
+            ("user mode", VIRT, {"user_mode": True}, {"mode": "usr", "sctlr": "unreadable"}),
         ]
         for name, board, args, want in cases:
             with self.subTest(name):

@@ -11,6 +11,8 @@
 	.equ	FLAG_HYP_TO_SVC, 1	@ entered in HYP: drop to SVC first
 	.equ	FLAG_MMU_ON, 2		@ SVC: flat section map, MMU, data and instruction caches on
 	.equ	FLAG_HYP_MMU_ON, 4	@ HYP: flat long-descriptor map, HSCTLR M, C and I on
+	.equ	FLAG_UNMASK, 8		@ clear the IRQ, FIQ and asynchronous-abort masks
+	.equ	FLAG_USER, 16		@ jump in user mode (from SVC)
 
 	.text
 	.global	loader_start
@@ -48,6 +50,13 @@ in_pl1:
 	tst	r4, #FLAG_MMU_ON
 	blne	svc_mmu_on
 jump:
+	mrs	r0, cpsr
+	tst	r4, #FLAG_UNMASK
+	bicne	r0, r0, #0x1c0
+	tst	r4, #FLAG_USER
+	bicne	r0, r0, #0x1f
+	orrne	r0, r0, #0x10
+	msr	cpsr_cx, r0		@ from here on the mode the entry gets
 	ldr	sp, p_sp
 	cmp	sp, #0
 	adreq	sp, loader_start

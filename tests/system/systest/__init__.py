@@ -5,3 +5,4 @@ from systest.loader import Loader
 from systest.qemu import Run, run
 from systest.paths import build_dir, test_kernel, test_loader_bin, make_test_kernel, work_dir
 from systest.dtb import compile_dts
+from systest.symbols import symbol_address

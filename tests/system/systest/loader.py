@@ -10,6 +10,8 @@ MAGIC = 0x314C5456  # "VTL1"
 FLAG_HYP_TO_SVC = 1
 FLAG_MMU_ON = 2
 FLAG_HYP_MMU_ON = 4
+FLAG_UNMASK = 8
+FLAG_USER = 16
 
 
 @dataclass
@@ -21,6 +23,8 @@ class Loader:
     hyp_to_svc: bool = False  # entered in HYP (virt,virtualization=on): drop to SVC first
     mmu_on: bool = False  # SVC (ARMv7): flat section map, SCTLR M, C and I set
     hyp_mmu_on: bool = False  # HYP: flat long-descriptor map, HSCTLR M, C and I set
+    unmask: bool = False  # clear the IRQ, FIQ and asynchronous-abort masks
+    user_mode: bool = False  # jump in user mode (semihosting then needs userspace=on)
     table: int = 0  # 16 KiB-aligned address for the translation table (MMU flags)
     sp: int = 0  # stack pointer at the jump; 0 = 4 KiB above the loader
 
@@ -35,7 +39,8 @@ class Loader:
             raise RuntimeError("test loader has no parameter block")
         flags = ((FLAG_HYP_TO_SVC if self.hyp_to_svc else 0) |
                  (FLAG_MMU_ON if self.mmu_on else 0) |
-                 (FLAG_HYP_MMU_ON if self.hyp_mmu_on else 0))
+                 (FLAG_HYP_MMU_ON if self.hyp_mmu_on else 0) |
+                 (FLAG_UNMASK if self.unmask else 0) | (FLAG_USER if self.user_mode else 0))
         struct.pack_into("<7I", code, 8, self.entry, self.r0 & 0xFFFFFFFF, self.r1 & 0xFFFFFFFF,
                          self.r2 & 0xFFFFFFFF, flags, self.table, self.sp)
         with open(path, "wb") as f:

@@ -39,6 +39,12 @@ class Run:
                                              self.semihosting[-6000:], self.console[-4000:],
                                              self.stderr[-2000:]))
 
+    def instructions_at_entry(self):
+        """Under icount=True (one instruction per virtual nanosecond): the instructions
+        executed from reset to the kernel's entry, from its counter (16 per tick at QEMU's
+        62.5 MHz)."""
+        return self.int("cntvct") * 1000000000 // self.int("cntfrq")
+
     def int(self, key):
         """A reported number (0x... or decimal)."""
         return int(self.report[key], 0)
@@ -67,7 +73,7 @@ def run(board, kernel=None, loader=None, blobs=(), dtb=None, append=None, initrd
     dtb, append, initrd, bios   the usual QEMU options
     extra   more QEMU arguments
     timeout seconds before `timeout` stops QEMU (a guest fault hangs it)
-    icount  run with -icount shift=0 (deterministic virtual time)
+    icount  run with -icount shift=0,sleep=off (deterministic virtual time)
     keep    leave the scratch directory (its path is in the command)
     """
     from systest.boards import board as board_named
@@ -80,10 +86,12 @@ def run(board, kernel=None, loader=None, blobs=(), dtb=None, append=None, initrd
             "-display", "none", "-monitor", "none", "-nic", "none",
             "-audiodev", "none,id=a0",
             "-chardev", "file,id=semihost,path=" + semihost_out,
-            "-semihosting-config", "enable=on,target=native,chardev=semihost",
+            "-semihosting-config", "enable=on,target=native,userspace=on,chardev=semihost",
             "-serial", "file:" + console_out]
         if icount:
-            cmd += ["-icount", "shift=0"]
+            # sleep=off: virtual time moves only with instructions (and jumps over idle
+            # waits), so counts are the same from run to run.
+            cmd += ["-icount", "shift=0,sleep=off"]
         if loader is not None:
             cmd += ["-kernel", loader.write(os.path.join(scratch, "loader.bin"))]
         elif kernel is not None:
