@@ -19,23 +19,16 @@ def symbols(elf, nm="arm-none-eabi-nm"):
 
 
 class Stub:
-    """Runs qemu-system-arm stopped at its first instruction with the gdbstub on a unix
-    socket; run() continues to each breakpoint and hands the registers to a callback."""
+    """A gdbstub connection on a unix socket; run() continues to each breakpoint and hands
+    the registers to a callback until QEMU goes away."""
 
-    def __init__(self, qemu_args, timeout_s):
-        self.dir = tempfile.TemporaryDirectory(prefix="gdbstub-")
-        self.path = os.path.join(self.dir.name, "gdb.sock")
-        self.deadline = time.monotonic() + timeout_s
-        cmd = ["timeout", "--kill-after=2", str(timeout_s), "qemu-system-arm"] + qemu_args + [
-            "-S", "-chardev", f"socket,id=gdb0,path={self.path},server=on,wait=off",
-            "-gdb", "chardev:gdb0"]
-        self.qemu = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        for _ in range(200):
-            if os.path.exists(self.path):
+    def __init__(self, path, timeout_s):
+        for _ in range(500):
+            if os.path.exists(path):
                 break
             time.sleep(0.02)
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.connect(self.path)
+        self.sock.connect(path)
         self.sock.settimeout(max(1.0, timeout_s))
         self.buf = b""
 
@@ -78,23 +71,48 @@ class Stub:
         return [int.from_bytes(bytes.fromhex(reply[i * 8:i * 8 + 8]), "little") for i in range(16)]
 
     def run(self, breakpoints, on_stop):
-        """Continue until QEMU exits; on_stop(address, registers) at each breakpoint.
-        Returns QEMU's exit status and its output."""
+        """Continue until QEMU exits; on_stop(address, registers) at each breakpoint."""
+        self.breakpoints = set()
         for addr in breakpoints:
-            self.command("Z0,%x,4" % addr)
+            self.add_breakpoint(addr)
         while True:
             reply = self.command("c")
             if reply is None or reply[:1] in ("W", "X"):
                 break
             regs = self.registers()
             pc = regs[15]
-            if pc in breakpoints:
+            if pc in self.breakpoints:
                 on_stop(pc, regs)
                 # step over the breakpoint, then put it back
                 self.command("z0,%x,4" % pc)
                 self.command("s")
                 self.command("Z0,%x,4" % pc)
         self.sock.close()
-        out, _ = self.qemu.communicate()
-        self.dir.cleanup()
-        return self.qemu.returncode, out.decode(errors="replace")
+
+    def add_breakpoint(self, addr):
+        """Also usable from the on_stop callback."""
+        if addr not in self.breakpoints:
+            self.breakpoints.add(addr)
+            self.command("Z0,%x,4" % addr)
+
+    def memory(self, addr, length):
+        reply = self.command("m%x,%x" % (addr, length))
+        return bytes.fromhex(reply) if reply and not reply.startswith("E") else None
+
+
+def gdb_args(path):
+    """QEMU arguments: stopped before the first instruction, gdbstub on a unix socket."""
+    return ["-S", "-chardev", "socket,id=gdb0,path=%s,server=on,wait=off" % path,
+            "-gdb", "chardev:gdb0"]
+
+
+def run_qemu(qemu_args, timeout_s, breakpoints, on_stop):
+    """Starts qemu-system-arm under timeout with the gdbstub and runs it to the end.
+    Returns QEMU's exit status and its output."""
+    with tempfile.TemporaryDirectory(prefix="gdbstub-") as d:
+        path = os.path.join(d, "gdb.sock")
+        cmd = ["timeout", "--kill-after=2", str(timeout_s), "qemu-system-arm"] + qemu_args + gdb_args(path)
+        qemu = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        Stub(path, timeout_s).run(breakpoints, on_stop)
+        out, _ = qemu.communicate()
+        return qemu.returncode, out.decode(errors="replace")

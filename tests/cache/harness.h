@@ -31,4 +31,6 @@ void check_rows(void);
 void check_v7_mmu(void);
 void check_v7_flush_ranges(void);
 void check_v7_without_mmu(void);
+void check_on_cpu(void);
+__attribute__((noreturn)) void harness_exit(uint32_t code);
 #endif

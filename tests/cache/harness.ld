@@ -16,4 +16,6 @@ SECTIONS
 	. = ALIGN(8);
 	. += 0x4000;
 	__stack_top = .;
+	. += 0x400;
+	__trap_stack_top = .;
 }

@@ -1,4 +1,6 @@
-// Cache harness: one build per board (HARNESS_NO_MMU for the row-18 core without an MMU).
+// Cache harness: one build per use. Default: Cortex-A15 with 3 GiB (rows, section tables,
+// ARMv7 routines); HARNESS_NO_MMU: a row-18 core without an MMU; HARNESS_ON_CPU: whatever
+// processor QEMU models, at RAM address 0.
 #include "harness.h"
 #include "harness_io.h"
 
@@ -8,8 +10,10 @@ int harness_main(void) {
 	put_str("cache harness, MIDR");
 	put_hex(read_midr());
 	put_str("\n");
-#ifdef HARNESS_NO_MMU
+#if defined(HARNESS_NO_MMU)
 	check_v7_without_mmu();
+#elif defined(HARNESS_ON_CPU)
+	check_on_cpu();
 #else
 	check_rows();
 	check_section_tables();

@@ -10,6 +10,8 @@ _start:
 	ldr sp, =__stack_top
 	bl harness_main
 	// semihosting SYS_EXIT_EXTENDED with the code main returned
+	.globl harness_exit
+harness_exit:
 	adr r1, exit_block
 	str r0, [r1, #4]
 	mov r0, #0x20
@@ -114,3 +116,44 @@ call_preserves:
 	.data
 saved:
 	.word 0, 0
+
+// Exception vectors for the runs on processors at RAM address 0: an undefined instruction
+// or an abort is reported (harness_trap(kind, address)) instead of hanging QEMU.
+	.text
+	.globl install_trap_vectors
+install_trap_vectors:
+	mov r0, #0
+	ldr r1, =0xE59FF018		// ldr pc, [pc, #24]: each slot jumps through the word 32 on
+	mov r2, #8
+1:	str r1, [r0], #4
+	subs r2, r2, #1
+	bne 1b
+	adr r1, trap_handlers
+	mov r2, #8
+2:	ldr r3, [r1], #4
+	str r3, [r0], #4
+	subs r2, r2, #1
+	bne 2b
+	mov pc, lr
+trap_handlers:
+	.word trap_other, trap_undef, trap_other, trap_pabt, trap_dabt, trap_other, trap_other, trap_other
+trap_undef:
+	mov r0, #1
+	sub r1, lr, #4
+	b trap_report
+trap_pabt:
+	mov r0, #2
+	sub r1, lr, #4
+	b trap_report
+trap_dabt:
+	mov r0, #3
+	sub r1, lr, #8
+	b trap_report
+trap_other:
+	mov r0, #4
+	mov r1, lr
+trap_report:
+	ldr sp, =__trap_stack_top
+	bl harness_trap
+3:	b 3b
+	.ltorg

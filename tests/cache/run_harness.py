@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Runs the cache harness in qemu-system-arm and checks, through the gdbstub, the lines that
 the ARMv7 flush cleans for each marked case (the harness checks everything else itself).
-Usage: run_harness.py ELF [--check-flush] MACHINE-ARGS..."""
+Usage: run_harness.py ELF [--check-flush] [--expect-row N] MACHINE-ARGS..."""
 import os
 import sys
 
@@ -23,6 +23,9 @@ def main():
     check_flush = machine[:1] == ["--check-flush"]
     if check_flush:
         machine = machine[1:]
+    expect_row = None
+    if machine[:1] == ["--expect-row"]:
+        expect_row, machine = int(machine[1]), machine[2:]
     sym = gdbstub.symbols(elf)
     mark, line, barriers = sym["harness_mark"], sym["cache_v7_clean_line"], sym["cache_v7_flush_barriers"]
     seen = {}
@@ -39,11 +42,16 @@ def main():
             elif pc == barriers:
                 passes[0] += 1
 
-    stub = gdbstub.Stub(machine + ["-semihosting", "-nographic", "-monitor", "none",
-                                   "-serial", "none", "-net", "none"], 60)
-    rc, out = stub.run([mark, line, barriers], on_stop)
+    rc, out = gdbstub.run_qemu(machine + ["-semihosting", "-nographic", "-monitor", "none",
+                                          "-serial", "none", "-net", "none"],
+                               60, [mark, line, barriers], on_stop)
     sys.stdout.write(out)
     ok = rc == 0
+    if expect_row is not None:
+        rows = [int(l.split()[1], 16) for l in out.splitlines() if l.startswith("row ")]
+        if rows != [expect_row]:
+            print("FAIL row: reported %s, want %d" % (rows, expect_row))
+            ok = False
     for n, (want_lines, want_passes) in EXPECTED_FLUSH.items() if check_flush else []:
         got_lines, got_passes = seen.get(n, ([], [0]))
         if got_lines != want_lines or got_passes[0] != want_passes:
