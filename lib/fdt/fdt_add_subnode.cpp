@@ -1,5 +1,5 @@
 // Adding an empty subnode.
-#include <string.h>
+#include "lib/runtime.h"
 
 #include "lib/fdt/fdt_internal.h"
 #include "lib/fdt/fdt_splice.h"

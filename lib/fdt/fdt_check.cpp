@@ -1,7 +1,7 @@
 // Header checks: the full check of fdt_check_header and the quick probes of the other
 // routines.
 #include <limits.h>
-#include <string.h>
+#include "lib/runtime.h"
 
 #include "lib/fdt/fdt_internal.h"
 

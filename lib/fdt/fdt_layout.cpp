@@ -1,5 +1,5 @@
 // Whole-tree layout: a new empty tree, a copy in the current format, packing.
-#include <string.h>
+#include "lib/runtime.h"
 
 #include "lib/fdt/fdt_internal.h"
 

@@ -1,5 +1,5 @@
 // Node names, subnodes by name, paths and aliases.
-#include <string.h>
+#include "lib/runtime.h"
 
 #include "lib/fdt/fdt_internal.h"
 

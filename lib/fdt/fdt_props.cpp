@@ -1,5 +1,5 @@
 // Properties: iteration, lookup by name and by offset.
-#include <string.h>
+#include "lib/runtime.h"
 
 #include "lib/fdt/fdt_internal.h"
 

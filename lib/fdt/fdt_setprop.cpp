@@ -1,6 +1,6 @@
 // Setting properties: resized or added in place (fdt_setprop), or overwritten without
 // changing their size (fdt_setprop_inplace).
-#include <string.h>
+#include "lib/runtime.h"
 
 #include "lib/fdt/fdt_internal.h"
 #include "lib/fdt/fdt_splice.h"

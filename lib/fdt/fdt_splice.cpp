@@ -1,5 +1,5 @@
 // Moving the tail of a tree to make room in, or take room out of, one of its blocks.
-#include <string.h>
+#include "lib/runtime.h"
 
 #include "lib/fdt/fdt_internal.h"
 #include "lib/fdt/fdt_splice.h"

@@ -1,5 +1,5 @@
 // The strings block: property names by offset.
-#include <string.h>
+#include "lib/runtime.h"
 
 #include "lib/fdt/fdt_internal.h"
 

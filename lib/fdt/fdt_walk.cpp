@@ -1,6 +1,6 @@
 // Walking the structure block: tags, nodes and bounds-checked access to its bytes.
 #include <limits.h>
-#include <string.h>
+#include "lib/runtime.h"
 
 #include "lib/fdt/fdt_internal.h"
 
