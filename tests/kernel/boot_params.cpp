@@ -7,17 +7,19 @@ namespace {
 constexpr uint32_t ATAG_CORE = 0x54410001, ATAG_MEM = 0x54410002, ATAG_NONE = 0;
 constexpr uint32_t kMaxTree = 16u << 20;
 
+// A string or a string list: ends in NUL, no empty strings, printable ASCII otherwise.
 bool printable_string(const uint8_t *v, uint32_t len) {
-  if (len == 0 || v[len - 1] != 0)
+  if (len == 0 || v[len - 1] != 0 || v[0] == 0)
     return false;
   for (uint32_t i = 0; i + 1 < len; i++) {
-    if (v[i] < 0x20 || v[i] >= 0x7f)
+    if (v[i] == 0 ? v[i + 1] == 0 : (v[i] < 0x20 || v[i] >= 0x7f))
       return false;
   }
   return true;
 }
 
-// Strings as text, 4 and 8 bytes as numbers, anything else as hex bytes.
+// Strings as text (the NULs between the strings of a list as \x00), 4 and 8 bytes as
+// numbers, anything else as hex bytes.
 void property_value(TkReport &out, const TkFdtProp &p, bool force_string) {
   if (force_string || printable_string(p.value, p.len))
     out.escaped(p.value, p.len && !p.value[p.len - 1] ? p.len - 1 : p.len);
@@ -43,9 +45,9 @@ void visit(void *ctx, const TkFdtProp &p) {
   TkReport &out = w.k->out;
   if (!*p.node) {
     const bool ac = tk_str_eq(p.name, "#address-cells"), sc = tk_str_eq(p.name, "#size-cells");
-    if (!ac && !sc)
+    if (!ac && !sc && !tk_str_eq(p.name, "model") && !tk_str_eq(p.name, "compatible"))
       return;
-    if (p.len == 4)
+    if ((ac || sc) && p.len == 4)
       (ac ? w.address_cells : w.size_cells) = tk_be32(p.value);
     out.str("root.").str(p.name).ch('=');
     property_value(out, p, false);
@@ -119,6 +121,7 @@ void tk_report_tree(TkContext &k, const TkFdt &fdt) {
   k.out.line_dec("fdt_totalsize", fdt.totalsize);
   k.out.line_dec("fdt_rsvmap_entries", fdt.rsvmap_entries);
   k.out.line_dec("fdt_aligned8", (reinterpret_cast<uintptr_t>(fdt.base) & 7) == 0);
+  k.out.line_hex32("fdt_crc32", k.crc.update(0, fdt.base, fdt.totalsize));
   TreeWalk w;
   w.k = &k;
   if (const char *error = tk_fdt_walk(fdt, visit, &w)) {

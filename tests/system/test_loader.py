@@ -29,6 +29,8 @@ GUID_B = bytes(range(0xF0, 0x100))
 TREE = """/dts-v1/;
 %(memreserve)s
 / {
+    model = "vorel test";
+    compatible = "vorel,test", "vorel,other";
     #address-cells = <2>;
     #size-cells = <2>;
     memory@40000000 { device_type = "memory"; reg = <0 0x40000000 0 0x40000000>; };
@@ -81,6 +83,9 @@ class LoaderStartsKernel(Scratch):
         self.assertEqual(r.report["chosen.bootargs"], 'console=ttyAMA0 x="1"')
         self.assertEqual(r.report["fdt_rsvmap_entries"], "1")
         self.assertEqual(r.report["memory@40000000.reg"], "00000000400000000000000040000000")
+        self.assertEqual(r.report["root.compatible"], "vorel,test\\x00vorel,other")
+        with open(tree, "rb") as f:
+            self.assertEqual(r.int("fdt_crc32"), zlib.crc32(f.read()))
 
     def test_processor_states(self):
         table = VIRT.ram_base + 0x4000000

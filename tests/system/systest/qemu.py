@@ -13,6 +13,13 @@ from systest.boards import Board
 from systest.paths import work_dir
 
 QEMU = "qemu-system-arm"
+AAVMF32_CODE = "/usr/share/AAVMF/AAVMF32_CODE.fd"  # Debian's 32-bit ARM UEFI firmware
+
+
+def fat_drive(directory):
+    """QEMU arguments for a FAT volume made from a host directory (the firmware's shell runs
+    its startup.nsh; EFI/BOOT/BOOTARM.EFI boots without the shell)."""
+    return ["-drive", "file=fat:rw:%s,format=raw,if=virtio" % directory]
 TIMEOUT_STATUS = 124  # what `timeout` returns when it stopped QEMU
 
 
