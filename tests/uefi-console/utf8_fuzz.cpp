@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static sim::Firmware *fw = new sim::Firmware(sim::Options{1u << 20, 1u << 12});
   system_table_ptr = fw->system_table();
   fw->console().clear();
+  fw->clear_call_log();
   std::vector<char> text(data, data + size);
   text.push_back(0);
   console_write_utf8(text.data());
