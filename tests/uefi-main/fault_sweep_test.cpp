@@ -5,7 +5,12 @@
 #include "tests/uefi-main/boot_harness.h"
 #include "tests/uefi-main/fake_cpu_regs.h"
 #include "tests/uefi-main/test_image_facts.h"
+#include "tests/firmware/sim_files.h"
+#include "tests/firmware/sim_graphics.h"
+#include "tests/firmware/sim_load_file2.h"
+#include "tests/firmware/sim_rng.h"
 #include "lib/fdt/libfdt.h"
+#include <memory>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
@@ -28,19 +33,40 @@ const char *const stop_messages[] = {
     "ERROR: Failed to update FDT and exit boot services\n",
 };
 
+// A boot on a firmware with a runtime region and its own device tree; the rich one also
+// offers graphics, a random-number generator, an initrd and a "dtb=" file with secure boot
+// off, so that every optional step does its work and the cleanup has it all to release.
 struct sweep_boot {
   test_image_facts facts;
   sim::Firmware fw{boot_firmware_options()};
   std::vector<UINT8> fw_tree = std::vector<UINT8>(512);
+  std::unique_ptr<sim::Rng> rng;
+  std::unique_ptr<sim::InitrdLoader> initrd;
+  std::unique_ptr<sim::Volume> volume;
+  std::unique_ptr<sim::GraphicsAdapter> graphics;
 
-  sweep_boot() {
+  explicit sweep_boot(bool rich) {
     cpu_regs = fake_cpu_regs{};
     fw.memory().shape({sim::arena_range(EfiRuntimeServicesCode, 0, 16, EFI_MEMORY_RUNTIME | EFI_MEMORY_WB),
                        sim::arena_range(EfiConventionalMemory, 0x200000, (46u << 20) / 4096)});
     fdt_create_empty_tree(fw_tree.data(), fw_tree.size());
     fw.config_tables().install(tree_guid, fw_tree.data());
     fw.publish_config_tables();
-    fw.set_load_options(u"console=ttyAMA0 efi=debug");
+    if (!rich) {
+      fw.set_load_options(u"console=ttyAMA0 efi=debug");
+      return;
+    }
+    rng = std::make_unique<sim::Rng>();
+    initrd = std::make_unique<sim::InitrdLoader>(std::vector<uint8_t>(5000, 0x11));
+    volume = std::make_unique<sim::Volume>();
+    std::vector<uint8_t> board(256);
+    fdt_create_empty_tree(board.data(), board.size());
+    volume->add_file(u"board.dtb", board);
+    graphics = std::make_unique<sim::GraphicsAdapter>(
+        std::vector<sim::GraphicsAdapter::Mode>{sim::GraphicsAdapter::rgb(800, 600)}, 0, 0x10000000, true);
+    const EFI_GUID global = EFI_GLOBAL_VARIABLE;
+    fw.variables().set(u"SecureBoot", global, 6, {0});
+    fw.set_load_options(u"console=ttyAMA0 efi=debug dtb=board.dtb");
   }
 };
 
@@ -94,10 +120,13 @@ void check_entered(sweep_boot &s, const boot_outcome &b, const char *what) {
   EXPECT_TRUE(region) << what;
 }
 
-TEST(FaultSweep, EveryCallFailingWithEachStatus) {
+class FaultSweep : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FaultSweep, EveryCallFailingWithEachStatus) {
+  const bool rich = GetParam();
   std::vector<std::string> calls;
   {
-    sweep_boot clean;
+    sweep_boot clean(rich);
     boot_outcome b = run_boot(clean.fw);
     ASSERT_TRUE(b.entered) << b.console;
     ASSERT_TRUE(clean.fw.errors().empty());
@@ -112,7 +141,7 @@ TEST(FaultSweep, EveryCallFailingWithEachStatus) {
       char what[128];
       snprintf(what, sizeof(what), "call %zu (%s #%u) failing with 0x%llx", k + 1, calls[k].c_str(), nth,
                static_cast<unsigned long long>(status));
-      sweep_boot s;
+      sweep_boot s(rich);
       s.fw.fail_call(calls[k], nth, status);
       boot_outcome b = run_boot(s.fw);
       scenarios++;
@@ -125,12 +154,15 @@ TEST(FaultSweep, EveryCallFailingWithEachStatus) {
       }
     }
   }
-  std::cout << "fault sweep: " << calls.size() << " firmware calls, " << scenarios << " scenarios, "
+  std::cout << "fault sweep (" << (rich ? "rich" : "plain") << " firmware): " << calls.size() << " firmware calls, " << scenarios << " scenarios, "
             << booted << " booted, " << scenarios - booted << " returned a status\ncalls:";
   for (const std::string &c : calls)
     std::cout << " " << c;
   std::cout << "\n";
   RecordProperty("scenarios", static_cast<int>(scenarios));
 }
+
+INSTANTIATE_TEST_SUITE_P(Firmware, FaultSweep, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Rich" : "Plain"; });
 
 }  // namespace
