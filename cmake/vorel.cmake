@@ -92,10 +92,10 @@ function(vorel_test_library name)
   endif()
 endfunction()
 
-# vorel_fuzzer(NAME SOURCES ... [LIBS ...] [RUNS n]): a libFuzzer target (host flavor only);
-# CTest runs it for a fixed number of runs.
+# vorel_fuzzer(NAME SOURCES ... [LIBS ...] [RUNS n] [ARGS ...]): a libFuzzer target (host
+# flavor only); CTest runs it for a fixed number of runs, with ARGS added (seeds, limits).
 function(vorel_fuzzer name)
-  cmake_parse_arguments(A "" "RUNS" "SOURCES;LIBS;DEFINES" ${ARGN})
+  cmake_parse_arguments(A "" "RUNS" "SOURCES;LIBS;DEFINES;ARGS" ${ARGN})
   if(NOT VOREL_HOST)
     return()
   endif()
@@ -107,5 +107,5 @@ function(vorel_fuzzer name)
   target_compile_definitions(${name} PRIVATE VOREL_TEST=1 ${A_DEFINES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -g)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  add_test(NAME ${name} COMMAND ${name} -runs=${A_RUNS} -seed=1)
+  add_test(NAME ${name} COMMAND ${name} -runs=${A_RUNS} -seed=1 ${A_ARGS})
 endfunction()

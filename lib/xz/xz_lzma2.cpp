@@ -1,0 +1,358 @@
+// LZMA2 chunk parsing and the LZMA decoder. In single-call mode every chunk is present in
+// the input as a whole and the output written so far is the dictionary, so one chunk is
+// decoded in one go with the range decoder and the state held in locals.
+#include "lib/xz/xz_private.h"
+
+namespace xz {
+namespace {
+
+constexpr uint32_t kTop = 1u << 24;
+constexpr uint32_t kProbInit = 1024;
+constexpr uint32_t kLiteralStates = 7;  // states below this one follow a literal
+
+void init_probs(prob *p, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    p[i] = kProbInit;
+}
+
+void reset_state(lzma2_dec *s) {
+  s->state = 0;
+  s->rep0 = s->rep1 = s->rep2 = s->rep3 = 0;
+  // Only the literal coders that lc and lp select are ever used.
+  size_t literal_coders = (size_t)(s->lp_mask + 1) << s->lc;
+  size_t n = (sizeof(lzma_probs) - sizeof(s->probs.literal)) / sizeof(prob) + 0x300 * literal_coders;
+  init_probs(reinterpret_cast<prob *>(&s->probs), n);
+}
+
+// lc/lp/pb byte of an LZMA2 chunk: (pb * 5 + lp) * 9 + lc, with lc + lp <= 4.
+bool set_props(lzma2_dec *s, uint32_t b) {
+  if (b >= 9 * 5 * 5)
+    return false;
+  uint32_t pb = 0, lp = 0;
+  while (b >= 9 * 5) {
+    b -= 9 * 5;
+    pb++;
+  }
+  while (b >= 9) {
+    b -= 9;
+    lp++;
+  }
+  if (b + lp > 4)
+    return false;
+  s->lc = b;
+  s->lp_mask = (1u << lp) - 1;
+  s->pb_mask = (1u << pb) - 1;
+  return true;
+}
+
+// Range decoder, on locals `range`, `code`, `in` and `in_end` of the caller. Normalising
+// after every bit keeps the byte count exact: a chunk's compressed size is what it reads.
+#define RC_NORMALIZE()                  \
+  do {                                  \
+    if (range < kTop) {                 \
+      if (in == in_end)                 \
+        goto corrupt;                   \
+      range <<= 8;                      \
+      code = (code << 8) | *in++;       \
+    }                                   \
+  } while (0)
+
+// Decodes one bit with probability *(pp) into `bit` (0 or 1).
+#define RC_BIT(pp, bit)                                   \
+  do {                                                    \
+    prob *p_ = (pp);                                      \
+    uint32_t pr_ = *p_;                                   \
+    uint32_t bound_ = (range >> 11) * pr_;                \
+    if (code < bound_) {                                  \
+      range = bound_;                                     \
+      *p_ = (prob)(pr_ + ((2048 - pr_) >> 5));            \
+      bit = 0;                                            \
+    } else {                                              \
+      range -= bound_;                                    \
+      code -= bound_;                                     \
+      *p_ = (prob)(pr_ - (pr_ >> 5));                     \
+      bit = 1;                                            \
+    }                                                     \
+    RC_NORMALIZE();                                       \
+  } while (0)
+
+// Bit tree of n bits, most significant first; `sym` ends as the value.
+#define RC_TREE(probs, n, sym)                            \
+  do {                                                    \
+    prob *t_ = (probs);                                   \
+    sym = 1;                                              \
+    for (uint32_t k_ = 0; k_ < (n); k_++) {               \
+      uint32_t b_;                                        \
+      RC_BIT(t_ + sym, b_);                               \
+      sym = (sym << 1) | b_;                              \
+    }                                                     \
+    sym -= 1u << (n);                                     \
+  } while (0)
+
+// Length 2..273 from one of the two length coders.
+#define DECODE_LEN(lp, pos_state, len)                    \
+  do {                                                    \
+    uint32_t c_, v_;                                      \
+    RC_BIT(&(lp)->choice, c_);                            \
+    if (!c_) {                                            \
+      RC_TREE((lp)->low + ((pos_state) << 3), 3, v_);     \
+      len = 2 + v_;                                       \
+    } else {                                              \
+      RC_BIT(&(lp)->choice2, c_);                         \
+      if (!c_) {                                          \
+        RC_TREE((lp)->mid + ((pos_state) << 3), 3, v_);   \
+        len = 10 + v_;                                    \
+      } else {                                            \
+        RC_TREE((lp)->high, 8, v_);                       \
+        len = 18 + v_;                                    \
+      }                                                   \
+    }                                                     \
+  } while (0)
+
+// Decodes one LZMA chunk: compressed bytes [in, in_end), output [pos, end) of out.
+xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_t *out,
+                  size_t pos, size_t end) {
+  if (in_end - in < 5 || in[0] != 0)
+    return XZ_DATA_ERROR;
+  uint32_t range = 0xFFFFFFFF;
+  uint32_t code = (uint32_t)in[1] << 24 | (uint32_t)in[2] << 16 | (uint32_t)in[3] << 8 | in[4];
+  in += 5;
+
+  lzma_probs *p = &s->probs;
+  uint32_t state = s->state;
+  uint32_t rep0 = s->rep0, rep1 = s->rep1, rep2 = s->rep2, rep3 = s->rep3;
+  const uint32_t lc = s->lc, lp_mask = s->lp_mask, pb_mask = s->pb_mask;
+  const uint32_t dict_size = s->dict_size;
+  const size_t dict_start = s->dict_start;
+
+  while (pos < end) {
+    const uint32_t dict_pos = (uint32_t)(pos - dict_start);
+    const uint32_t pos_state = dict_pos & pb_mask;
+    uint32_t bit;
+    RC_BIT(&p->is_match[(state << 4) + pos_state], bit);
+    if (!bit) {
+      uint32_t prev = dict_pos ? out[pos - 1] : 0;
+      prob *lit = p->literal + 0x300 * (((dict_pos & lp_mask) << lc) + (prev >> (8 - lc)));
+      uint32_t sym = 1;
+      if (state < kLiteralStates) {
+        do {
+          RC_BIT(lit + sym, bit);
+          sym = (sym << 1) | bit;
+        } while (sym < 0x100);
+      } else {
+        // Matched literal: the byte at rep0 steers the probabilities while bits agree.
+        uint32_t match = out[pos - rep0 - 1];
+        uint32_t offs = 0x100;
+        do {
+          match <<= 1;
+          uint32_t mbit = match & offs;
+          RC_BIT(lit + offs + mbit + sym, bit);
+          sym = (sym << 1) | bit;
+          offs &= bit ? mbit : ~mbit;
+        } while (sym < 0x100);
+      }
+      out[pos++] = (uint8_t)sym;
+      state = state < 4 ? 0 : (state < 10 ? state - 3 : state - 6);
+      continue;
+    }
+
+    uint32_t len;
+    RC_BIT(&p->is_rep[state], bit);
+    if (!bit) {
+      // A new distance.
+      DECODE_LEN(&p->match_len, pos_state, len);
+      state = state < kLiteralStates ? 7 : 10;
+      uint32_t len_state = len - 2 < 3 ? len - 2 : 3;
+      uint32_t slot;
+      RC_TREE(p->dist_slot[len_state], 6, slot);
+      uint32_t dist;
+      if (slot < 4) {
+        dist = slot;
+      } else {
+        uint32_t direct = (slot >> 1) - 1;
+        dist = (2 | (slot & 1)) << direct;
+        if (slot < 14) {
+          prob *t = p->dist_special + dist - slot - 1;
+          uint32_t i = 1;
+          for (uint32_t k = 0; k < direct; k++) {
+            RC_BIT(t + i, bit);
+            i = (i << 1) | bit;
+            dist |= bit << k;
+          }
+        } else {
+          dist = 2 | (slot & 1);
+          for (uint32_t k = direct - 4; k > 0; k--) {
+            range >>= 1;
+            uint32_t one = code >= range;
+            code -= range & (0u - one);
+            dist = (dist << 1) | one;
+            RC_NORMALIZE();
+          }
+          dist <<= 4;
+          uint32_t i = 1;
+          for (uint32_t k = 0; k < 4; k++) {
+            RC_BIT(p->dist_align + i, bit);
+            i = (i << 1) | bit;
+            dist |= bit << k;
+          }
+          // The end-of-payload marker has no place in LZMA2.
+          if (dist == 0xFFFFFFFF)
+            goto corrupt;
+        }
+      }
+      rep3 = rep2;
+      rep2 = rep1;
+      rep1 = rep0;
+      rep0 = dist;
+    } else {
+      RC_BIT(&p->is_rep0[state], bit);
+      if (!bit) {
+        RC_BIT(&p->is_rep0_long[(state << 4) + pos_state], bit);
+        if (!bit) {
+          // One byte from rep0.
+          state = state < kLiteralStates ? 9 : 11;
+          len = 1;
+          goto copy;
+        }
+      } else {
+        uint32_t d;
+        RC_BIT(&p->is_rep1[state], bit);
+        if (!bit) {
+          d = rep1;
+        } else {
+          RC_BIT(&p->is_rep2[state], bit);
+          if (!bit) {
+            d = rep2;
+          } else {
+            d = rep3;
+            rep3 = rep2;
+          }
+          rep2 = rep1;
+        }
+        rep1 = rep0;
+        rep0 = d;
+      }
+      DECODE_LEN(&p->rep_len, pos_state, len);
+      state = state < kLiteralStates ? 8 : 11;
+    }
+
+  copy : {
+    // The distance must reach only bytes written since the dictionary reset, and the
+    // match must end inside the chunk.
+    uint32_t avail = dict_pos < dict_size ? dict_pos : dict_size;
+    if (rep0 >= avail || len > end - pos)
+      goto corrupt;
+    uint8_t *dst = out + pos;
+    const uint8_t *src = dst - rep0 - 1;
+    pos += len;
+    do
+      *dst++ = *src++;
+    while (--len);
+  }
+  }
+
+  s->state = state;
+  s->rep0 = rep0;
+  s->rep1 = rep1;
+  s->rep2 = rep2;
+  s->rep3 = rep3;
+  // A well-formed chunk ends with the range decoder flushed and every byte read.
+  if (in != in_end || code != 0)
+    return XZ_DATA_ERROR;
+  return XZ_OK;
+
+corrupt:
+  return XZ_DATA_ERROR;
+}
+
+}  // namespace
+
+void lzma2_start(lzma2_dec *s, uint32_t dict_size) {
+  s->dict_size = dict_size;
+  s->need_dict_reset = true;
+  s->need_props = true;
+}
+
+xz_ret lzma2_decode(lzma2_dec *s, const uint8_t *in, size_t *in_pos, size_t in_size,
+                    uint8_t *out, size_t *out_pos, size_t out_size) {
+  size_t ip = *in_pos, op = *out_pos;
+  xz_ret ret;
+  for (;;) {
+    if (ip >= in_size) {
+      ret = XZ_BUF_ERROR;
+      break;
+    }
+    uint32_t control = in[ip];
+    if (control == 0) {
+      ip++;
+      ret = XZ_STREAM_END;
+      break;
+    }
+    // Control 1 (uncompressed) and 0xE0..0xFF reset the dictionary; the first chunk must.
+    if (control == 1 || control >= 0xE0) {
+      s->dict_start = op;
+      s->need_dict_reset = false;
+      s->need_props = true;
+    } else if (s->need_dict_reset || (control > 2 && control < 0x80)) {
+      ret = XZ_DATA_ERROR;
+      break;
+    }
+
+    if (control < 0x80) {
+      // Uncompressed chunk: 16-bit size - 1, then the bytes.
+      if (in_size - ip < 3) {
+        ret = XZ_BUF_ERROR;
+        break;
+      }
+      size_t size = ((size_t)in[ip + 1] << 8 | in[ip + 2]) + 1;
+      ip += 3;
+      if (in_size - ip < size || out_size - op < size) {
+        ret = XZ_BUF_ERROR;
+        break;
+      }
+      for (size_t i = 0; i < size; i++)
+        out[op + i] = in[ip + i];
+      ip += size;
+      op += size;
+      continue;
+    }
+
+    // LZMA chunk: control, 16 more bits of size - 1, 16-bit compressed size - 1, and with
+    // control >= 0xC0 the lc/lp/pb byte.
+    size_t head = control >= 0xC0 ? 6 : 5;
+    if (in_size - ip < head) {
+      ret = XZ_BUF_ERROR;
+      break;
+    }
+    size_t usize = ((size_t)(control & 0x1F) << 16 | (size_t)in[ip + 1] << 8 | in[ip + 2]) + 1;
+    size_t csize = ((size_t)in[ip + 3] << 8 | in[ip + 4]) + 1;
+    if (control >= 0xC0) {
+      if (!set_props(s, in[ip + 5])) {
+        ret = XZ_DATA_ERROR;
+        break;
+      }
+      s->need_props = false;
+      reset_state(s);
+    } else if (s->need_props) {
+      ret = XZ_DATA_ERROR;
+      break;
+    } else if (control >= 0xA0) {
+      reset_state(s);
+    }
+    ip += head;
+    if (in_size - ip < csize || out_size - op < usize) {
+      ret = XZ_BUF_ERROR;
+      break;
+    }
+    ret = lzma_chunk(s, in + ip, in + ip + csize, out, op, op + usize);
+    if (ret != XZ_OK)
+      break;
+    ip += csize;
+    op += usize;
+  }
+  *in_pos = ip;
+  *out_pos = op;
+  return ret;
+}
+
+}  // namespace xz

@@ -1,0 +1,62 @@
+// Internal interfaces between the parts of the XZ decoder.
+#ifndef VOREL_XZ_PRIVATE_H
+#define VOREL_XZ_PRIVATE_H
+
+#include "lib/xz/xz.h"
+
+namespace xz {
+
+// CRC-32 of n bytes at p, continuing from crc (0 to start), with crc32_lut.
+uint32_t crc32(const uint8_t *p, size_t n, uint32_t crc);
+
+// Undoes the ARM branch converter over one block's output in place; offsets count from buf.
+void bcj_arm_decode(uint8_t *buf, size_t size);
+
+// LZMA probabilities: 11-bit fixed point, all start at one half.
+typedef uint16_t prob;
+
+struct lzma_len_probs {
+  prob choice, choice2;
+  prob low[16 << 3];   // pos_state, 3 bits: lengths 2..9
+  prob mid[16 << 3];   // pos_state, 3 bits: lengths 10..17
+  prob high[256];      // 8 bits: lengths 18..273
+};
+
+struct lzma_probs {
+  prob is_match[12 << 4];      // state, pos_state
+  prob is_rep[12];
+  prob is_rep0[12];
+  prob is_rep1[12];
+  prob is_rep2[12];
+  prob is_rep0_long[12 << 4];  // state, pos_state
+  prob dist_slot[4][64];       // length state, 6-bit slot tree
+  prob dist_special[114];      // reverse trees of slots 4..13
+  prob dist_align[16];         // low 4 bits of large distances
+  lzma_len_probs match_len;
+  lzma_len_probs rep_len;
+  prob literal[0x300 << 4];    // 0x300 per literal coder; lc + lp <= 4
+};
+
+// LZMA2 decoder state that lives across chunks of one block.
+struct lzma2_dec {
+  uint32_t state;               // LZMA state machine, 0..11
+  uint32_t rep0, rep1, rep2, rep3;  // recent distances, minus one
+  uint32_t lc, lp_mask, pb_mask;
+  uint32_t dict_size;           // from the block's filter properties
+  size_t dict_start;            // output offset of the last dictionary reset
+  bool need_dict_reset;
+  bool need_props;
+  lzma_probs probs;
+};
+
+// Prepares for a new block whose LZMA2 dictionary size is dict_size.
+void lzma2_start(lzma2_dec *s, uint32_t dict_size);
+
+// Decodes one block's LZMA2 data, from in[*in_pos] up to its end marker, appending to
+// out[*out_pos]. XZ_STREAM_END when the end marker was read.
+xz_ret lzma2_decode(lzma2_dec *s, const uint8_t *in, size_t *in_pos, size_t in_size,
+                    uint8_t *out, size_t *out_pos, size_t out_size);
+
+}  // namespace xz
+
+#endif
