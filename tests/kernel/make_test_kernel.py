@@ -4,13 +4,15 @@
 make_test_kernel.py ELF OUTPUT [--size BYTES]
 
 The image is the kernel's code and data, then (with --size) padding up to BYTES made of
-real A32 code and read-only data taken from the toolchain's ARMv4T C library, repeated:
+real A32 code and read-only data taken from the toolchain's A32 libraries, repeated in
+shuffled order with registers renamed:
 realistic input for the ARM branch filter of the image's compressor. The header gets the
 file size and the CRC-32 of the whole file (computed with the CRC word as 0), which the
 kernel checks at run time. BYTES may end in K or M; it must be a multiple of 4.
 """
 import argparse
 import os
+import random
 import struct
 import subprocess
 import sys
@@ -19,7 +21,20 @@ import zlib
 
 TK_MAGIC = 0x314B5456
 OFF_MAGIC, OFF_IMAGE_SIZE, OFF_CRC32, OFF_STACK_SIZE, OFF_CODE_SIZE = 0x04, 0x08, 0x0C, 0x10, 0x14
-PAD_ARCHIVES = ["/usr/lib/arm-none-eabi/lib/libc.a", "/usr/lib/arm-none-eabi/lib/libm.a"]
+# A32 code of the toolchain's C library (ARMv4T and ARMv5TE builds) and of libgcc.
+NEWLIB = "/usr/lib/arm-none-eabi/newlib"
+PAD_ARCHIVES = [NEWLIB + "/" + a for a in (
+    "libc.a", "libm.a", "libc_nano.a", "libgloss-linux.a", "librdimon.a",
+    "arm/v5te/softfp/libc.a", "arm/v5te/softfp/libm.a", "arm/v5te/hard/libm.a",
+)]
+
+
+def libgcc():
+    try:
+        return subprocess.run(["arm-none-eabi-gcc", "-print-libgcc-file-name"],
+                              stdout=subprocess.PIPE, text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return None
 
 
 def fail(msg):
@@ -71,21 +86,64 @@ def loaded_sections(elf):
             yield elf[offset:offset + size]
 
 
-def padding_material():
+def padding_sections():
     chunks = []
-    for path in PAD_ARCHIVES:
+    missing = []
+    for path in PAD_ARCHIVES + [libgcc()]:
+        if path is None:
+            continue
         try:
             with open(path, "rb") as f:
                 data = f.read()
-        except OSError as e:
-            fail("padding needs %s (package libnewlib-arm-none-eabi): %s" % (path, e))
+        except OSError:
+            missing.append(path)
+            continue
         for member in archive_members(data):
             for section in loaded_sections(member):
                 chunks.append(section + b"\0" * (-len(section) % 4))
-    material = b"".join(chunks)
-    if len(material) < 65536:
-        fail("too little A32 code found for padding in %s" % ", ".join(PAD_ARCHIVES))
-    return material
+    if sum(len(c) for c in chunks) < 1 << 20:
+        fail("too little A32 code for padding (package libnewlib-arm-none-eabi); missing: %s"
+             % ", ".join(missing))
+    return chunks
+
+
+def renamed_registers(chunk, perm):
+    """The chunk with r0-r12 renamed by perm in the Rn, Rd and Rm fields of unconditional
+    data-processing and load/store words: still plausible A32 code, but no longer a byte
+    copy of the chunk for the compressor to find."""
+    words = list(struct.unpack("<%dI" % (len(chunk) // 4), chunk))
+    for i, w in enumerate(words):
+        if w >> 28 == 0xE and (w >> 25) & 7 <= 3:
+            rn, rd, rm = (w >> 16) & 15, (w >> 12) & 15, w & 15
+            w &= ~0x000FF00F
+            w |= (perm[rn] << 16) | (perm[rd] << 12) | perm[rm]
+            words[i] = w
+    return struct.pack("<%dI" % len(words), *words)
+
+
+def padding(need):
+    """need bytes of code and data sections; each pass over them takes them in another order
+    and renames registers, so that the padding compresses like a real kernel, not like one
+    block repeated."""
+    chunks = padding_sections()
+    out = []
+    have = 0
+    rnd = random.Random(1)
+    first = True
+    while have < need:
+        rnd.shuffle(chunks)
+        perm = list(range(16))
+        if not first:
+            low = perm[:13]
+            rnd.shuffle(low)
+            perm[:13] = low
+        first = False
+        for c in chunks:
+            out.append(c if perm == list(range(16)) else renamed_registers(c, perm))
+            have += len(c)
+            if have >= need:
+                break
+    return b"".join(out)[:need]
 
 
 def kernel_bytes(elf_path):
@@ -113,10 +171,7 @@ def build(elf_path, size):
         fail("size %d must be a multiple of 4, at least the code's %d bytes and below 4 GiB"
              % (size, len(image)))
     if size > len(image):
-        material = padding_material()
-        need = size - len(image)
-        reps = need // len(material) + 1
-        image += (material * reps)[:need]
+        image += padding(size - len(image))
     struct.pack_into("<II", image, OFF_IMAGE_SIZE, len(image), 0)
     struct.pack_into("<I", image, OFF_CRC32, zlib.crc32(bytes(image)))
     return image

@@ -8,7 +8,7 @@ _ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.
 
 def build_dir():
     """The target build tree (CTest sets VOREL_TARGET_BUILD)."""
-    return os.environ.get("VOREL_TARGET_BUILD", os.path.join(_ROOT, "build", "target"))
+    return os.path.abspath(os.environ.get("VOREL_TARGET_BUILD", os.path.join(_ROOT, "build", "target")))
 
 
 def _built(*parts):
