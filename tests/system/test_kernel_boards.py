@@ -14,7 +14,7 @@ class KernelOnBoards(unittest.TestCase):
         r = systest.run(b, kernel=kernel)
         self.assertEqual(r.status, 0, r.describe())
         self.assertEqual(r.report["checksum"], "ok", r.describe())
-        expect = {"load": b.kernel_addr, "r0": 0, "r1": b.r1, "r2": b.r2}
+        expect = {"load": b.kernel_addr, "r0": 0, "r1": b.r1, "r2": b.r2, "midr": b.midr}
         self.assertEqual({k: r.int(k) for k in expect}, expect, r.describe())
         self.assertEqual(r.report["params"], b.params, r.describe())
         self.assertEqual(r.report["mode"], "hyp" if "virtualization=on" in b.machine else "svc")
