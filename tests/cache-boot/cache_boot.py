@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""Boots the image with the test kernel on one board and watches its cache handling
+through QEMU's gdbstub: the processor-table row each dispatch takes (from the debug symbol
+cache_row_found, where r12 is the chosen row and r3 the slot), the section table the
+turn-on left below the kernel, and the kernel's report (MMU and data cache off, its
+checksum, the instruction cache as the turn-on left it).
+
+Usage: cache_boot.py IMAGE BOARD ROW"""
+import os
+import sys
+import threading
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "system"))
+sys.path.insert(0, os.path.join(HERE, "..", "cache"))
+import gdbstub  # noqa: E402
+import systest  # noqa: E402
+
+SLOTS = {8: "on", 12: "off", 16: "flush"}
+ROW_SIZE = 20
+MMU_ROWS = {3, 6} | set(range(8, 19))
+# Rows whose turn-on sets the instruction-cache enable (the ARM740T has one unified cache).
+ICACHE_ROWS = {5} | MMU_ROWS
+
+# Emulator facts that hold for a processor model whatever the image does; each is reported
+# when it applies, with its reason, instead of being counted as a failure.
+LIMITATIONS = {
+    # QEMU keeps SCTLR bit 0 of its ARM946 at 0 (the protection-unit enable is ignored);
+    # an ARM946E-S sets it when turn_caches_on_mpu94x writes it.
+    "arm946": "the protection unit is never enabled in QEMU's model (SCTLR bit 0 reads 0)",
+}
+
+
+def boot(image, board, timeout=60):
+    """Runs the board with the image through -kernel; returns (Run, dispatches, table).
+    dispatches: (operation, row, copy?) in order; table: the first-level entries read at the
+    kernel's entry, or None."""
+    elf = image + ".elf"
+    sym = gdbstub.symbols(elf)
+    load = board.kernel_addr
+    found = load + sym["cache_row_found"]
+    table_base = sym["cpu_cache_table"]
+    dispatches = []
+    state = {"table": None}
+    dest = board.kernel_destination
+    sock_dir = systest.work_dir("cache-boot-")
+    sock = os.path.join(sock_dir, "gdb.sock")
+    result = {}
+
+    def qemu():
+        result["run"] = systest.run(board, kernel=image, extra=gdbstub.gdb_args(sock),
+                                    timeout=timeout)
+
+    t = threading.Thread(target=qemu)
+    t.start()
+    stub = gdbstub.Stub(sock, timeout)
+    copy_found = set()
+
+    def on_stop(pc, regs):
+        if pc == dest:
+            table = (dest - 0x4000) & ~0x3FFF
+            data = b"".join(stub.memory(table + i, 0x400) or b"" for i in range(0, 0x4000, 0x400))
+            if len(data) == 0x4000:
+                state["table"] = [int.from_bytes(data[i:i + 4], "little") for i in range(0, 0x4000, 4)]
+            return
+        # the row relative to the running copy of the table
+        here_table = pc - sym["cache_row_found"] + table_base
+        row = (regs[12] - here_table) // ROW_SIZE + 1
+        dispatches.append((SLOTS.get(regs[3], hex(regs[3])), row, pc != found))
+        # The self-copy cleans the copy with r6 = its displacement: watch the copy too.
+        if regs[3] == 16 and pc == found and regs[6] and regs[6] % 32 == 0:
+            addr = found + regs[6]
+            if addr < 1 << 32 and addr not in copy_found:
+                copy_found.add(addr)
+                stub.add_breakpoint(addr)
+
+    stub.run([found, dest], on_stop)
+    t.join()
+    os.rmdir(sock_dir) if os.path.isdir(sock_dir) and not os.listdir(sock_dir) else None
+    return result["run"], dispatches, state["table"]
+
+
+class CacheBoot(unittest.TestCase):
+    image = board = None
+    row = 0
+
+    def test_boot(self):
+        b = systest.board(self.board)
+        r, dispatches, table = boot(self.image, b)
+        print("%s (%s): " % (b.name, r.report.get("midr", "?")) + ", ".join(
+            "%s row %d%s" % (op, row, " (copy)" if copy else "") for op, row, copy in dispatches))
+        self.assertEqual(r.status, 0, r.describe())
+        self.assertEqual(r.report["checksum"], "ok", r.describe())
+        self.assertEqual((r.report["mmu"], r.report["dcache"]), ("0", "0"), r.describe())
+        rows = {row for _, row, _ in dispatches}
+        self.assertEqual(rows, {self.row}, "rows taken: %s" % dispatches)
+        ops = [op for op, _, _ in dispatches]
+        self.assertIn("on", ops)
+        self.assertEqual(ops[-1], "off", dispatches)
+        limitation = LIMITATIONS.get(b.cpu)
+        if limitation:
+            print("expected limitation on %s: %s" % (b.name, limitation))
+        if self.row in ICACHE_ROWS:
+            self.assertEqual(r.report["icache"], "1", "the turn-on leaves the I-cache on")
+        if self.row in MMU_ROWS:
+            self.check_table(table, b)
+
+    def check_table(self, table, b):
+        self.assertIsNotNone(table, "section table not readable at the kernel's entry")
+        cached = 0x0E if self.row == 18 else 0x1E
+        dest_mib = b.kernel_destination >> 20
+        self.assertEqual(table[dest_mib], (dest_mib << 20) | 0xC02 | cached)
+        # 256 cached MiB from the window's start, plus the two around the running code
+        n = sum(1 for e in table if e & 0x1F == cached)
+        self.assertGreaterEqual(n, 256)
+        self.assertLessEqual(n, 258)
+        for i, e in enumerate(table):
+            self.assertEqual(e >> 20, i, "entry %d: 0x%08x" % (i, e))
+            self.assertIn(e & 0xFFFFF, (0xC02 | cached, 0xC12), "entry %d: 0x%08x" % (i, e))
+
+
+if __name__ == "__main__":
+    CacheBoot.image, CacheBoot.board, CacheBoot.row = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    unittest.main(argv=sys.argv[:1], verbosity=1)
