@@ -23,25 +23,35 @@ MMU_ROWS = {3, 6} | set(range(8, 19))
 # Rows whose turn-on sets the instruction-cache enable (the ARM740T has one unified cache).
 ICACHE_ROWS = {5} | MMU_ROWS
 
-# Emulator facts that hold for a processor model whatever the image does; each is reported
-# when it applies, with its reason, instead of being counted as a failure.
-LIMITATIONS = {
-    # QEMU keeps SCTLR bit 0 of its ARM946 at 0 (the protection-unit enable is ignored);
-    # an ARM946E-S sets it when turn_caches_on_mpu94x writes it.
-    "arm946": "the protection unit is never enabled in QEMU's model (SCTLR bit 0 reads 0)",
+# Exception vectors (low and high) watched once the image runs: undefined instruction,
+# prefetch abort, data abort.
+VECTORS = {0x04: "undefined instruction", 0x0C: "prefetch abort", 0x10: "data abort"}
+VECTORS.update({0xFFFF0000 + v: name for v, name in list(VECTORS.items())})
+
+# Where QEMU's model differs from the hardware of the row: the traps it causes, by board,
+# as (routine, reason). The routines stay as the hardware needs them.
+EXPECTED_TRAPS = {
+    "realview-eb-mpcore": [(
+        "turn_caches_on_v7",
+        "QEMU resets the ARM11MPCore's control register to 0, where the hardware reads bits 6-3 "
+        "as one; so the routine finds CP15BEN (bit 5) clear and issues ISB, which ARMv6K does "
+        "not have. The undefined-instruction vector runs through zeroed RAM into the image "
+        "again, which then boots with bit 5 set")],
 }
 
 
 def boot(image, board, timeout=60):
-    """Runs the board with the image through -kernel; returns (Run, dispatches, table).
-    dispatches: (operation, row, copy?) in order; table: the first-level entries read at the
-    kernel's entry, or None."""
+    """Runs the board with the image through -kernel; returns (Run, dispatches, traps, table).
+    dispatches: (operation, row, copy?) in order; traps: (kind, routine, address, lr) of every
+    exception vector reached once the image runs; table: the first-level entries read at
+    the kernel's entry, or None."""
     elf = image + ".elf"
     sym = gdbstub.symbols(elf)
     load = board.kernel_addr
     found = load + sym["cache_row_found"]
     table_base = sym["cpu_cache_table"]
     dispatches = []
+    traps = []
     state = {"table": None}
     dest = board.kernel_destination
     sock_dir = systest.work_dir("cache-boot-")
@@ -57,7 +67,25 @@ def boot(image, board, timeout=60):
     stub = gdbstub.Stub(sock, timeout)
     copy_found = set()
 
+    by_address = sorted((a, n) for n, a in sym.items() if a < 0x100000)
+
+    def routine_at(addr):
+        name = "?"
+        for a, n in by_address:
+            if a <= addr - load:
+                name = n
+        return name
+
     def on_stop(pc, regs):
+        if pc in VECTORS:
+            # Before the first dispatch it is the board's own boot code at address 0; a vector
+            # reached with the lr of the trap before is the same trap running on through
+            # the next vectors.
+            if dispatches and (not traps or traps[-1][3] != regs[14]):
+                offset = 8 if VECTORS[pc] == "data abort" else 4
+                addr = regs[14] - offset
+                traps.append((VECTORS[pc], routine_at(addr), addr, regs[14]))
+            return
         if pc == dest:
             table = (dest - 0x4000) & ~0x3FFF
             data = b"".join(stub.memory(table + i, 0x400) or b"" for i in range(0, 0x4000, 0x400))
@@ -75,10 +103,11 @@ def boot(image, board, timeout=60):
                 copy_found.add(addr)
                 stub.add_breakpoint(addr)
 
-    stub.run([found, dest], on_stop)
+    stub.run([found, dest] + list(VECTORS), on_stop)
     t.join()
-    os.rmdir(sock_dir) if os.path.isdir(sock_dir) and not os.listdir(sock_dir) else None
-    return result["run"], dispatches, state["table"]
+    if os.path.isdir(sock_dir) and not os.listdir(sock_dir):
+        os.rmdir(sock_dir)
+    return result["run"], dispatches, traps, state["table"]
 
 
 class CacheBoot(unittest.TestCase):
@@ -87,9 +116,15 @@ class CacheBoot(unittest.TestCase):
 
     def test_boot(self):
         b = systest.board(self.board)
-        r, dispatches, table = boot(self.image, b)
+        r, dispatches, traps, table = boot(self.image, b)
         print("%s (%s): " % (b.name, r.report.get("midr", "?")) + ", ".join(
             "%s row %d%s" % (op, row, " (copy)" if copy else "") for op, row, copy in dispatches))
+        expected = EXPECTED_TRAPS.get(b.name, [])
+        for kind, routine, addr, _ in traps:
+            print("trap: %s at 0x%x (%s)" % (kind, addr, routine))
+        for routine, reason in expected:
+            print("expected limitation on %s: %s" % (b.name, reason))
+        self.assertEqual([t[1] for t in traps], [e[0] for e in expected], "traps: %s" % traps)
         self.assertEqual(r.status, 0, r.describe())
         self.assertEqual(r.report["checksum"], "ok", r.describe())
         self.assertEqual((r.report["mmu"], r.report["dcache"]), ("0", "0"), r.describe())
@@ -98,9 +133,6 @@ class CacheBoot(unittest.TestCase):
         ops = [op for op, _, _ in dispatches]
         self.assertIn("on", ops)
         self.assertEqual(ops[-1], "off", dispatches)
-        limitation = LIMITATIONS.get(b.cpu)
-        if limitation:
-            print("expected limitation on %s: %s" % (b.name, limitation))
         if self.row in ICACHE_ROWS:
             self.assertEqual(r.report["icache"], "1", "the turn-on leaves the I-cache on")
         if self.row in MMU_ROWS:

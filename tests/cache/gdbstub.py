@@ -1,6 +1,7 @@
 """A small client for QEMU's gdbstub: software breakpoints and register reads, enough to
 watch which processor-table row and which cache lines the code reaches."""
 import os
+import re
 import socket
 import subprocess
 import tempfile
@@ -79,13 +80,17 @@ class Stub:
             reply = self.command("c")
             if reply is None or reply[:1] in ("W", "X"):
                 break
+            # On a board with several processors, read and step the one that stopped.
+            thread = re.search(r"thread:([0-9a-fA-Fp.]+);", reply)
+            if thread:
+                self.command("Hg" + thread.group(1))
             regs = self.registers()
             pc = regs[15]
             if pc in self.breakpoints:
                 on_stop(pc, regs)
                 # step over the breakpoint, then put it back
                 self.command("z0,%x,4" % pc)
-                self.command("s")
+                self.command("vCont;s:" + thread.group(1) if thread else "s")
                 self.command("Z0,%x,4" % pc)
         self.sock.close()
 
