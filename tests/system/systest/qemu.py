@@ -5,8 +5,11 @@ SYS_WRITE0/SYS_WRITE) goes to its own file; the serial console to another. The e
 is the guest's SYS_EXIT_EXTENDED code, or None when QEMU was stopped by the timeout.
 """
 import os
+import re
 import shutil
+import socket
 import subprocess
+import time
 from dataclasses import dataclass, field
 
 from systest.boards import Board
@@ -33,6 +36,24 @@ class Run:
     stderr: str  # QEMU's own messages
     report: dict = field(default_factory=dict)  # the kernel's key=value lines (last wins)
     report_lines: list = field(default_factory=list)  # the same as (key, value), in order
+    stopped: bool = False  # the harness stopped QEMU after seeing stop_on
+    samples: list = field(default_factory=list)  # {"R00": .., "R15": .., "PSR": ..} each
+
+    @property
+    def pcs(self):
+        return [r["R15"] for r in self.samples]
+
+    @property
+    def cpsrs(self):
+        return [r.get("PSR") for r in self.samples]
+
+    @property
+    def spinning(self):
+        """Stopped after stop_on with the same registers (pc included) in every sample: a
+        halt loop such as `b .`. (QEMU reports the pc of a tight loop at one instruction,
+        so the other registers tell a loop that does work from a halt.)"""
+        return (self.stopped and len(self.samples) >= 2 and
+                all(r == self.samples[0] for r in self.samples))
 
     @property
     def kernel_ran(self):
@@ -70,7 +91,7 @@ def parse_report(text):
 
 
 def run(board, kernel=None, loader=None, blobs=(), dtb=None, append=None, initrd=None,
-        bios=None, extra=(), timeout=30, icount=False, keep=False):
+        bios=None, extra=(), timeout=30, icount=False, keep=False, stop_on=None):
     """Boots a board.
 
     board   a Board (systest.boards) or its name
@@ -82,6 +103,9 @@ def run(board, kernel=None, loader=None, blobs=(), dtb=None, append=None, initrd
     timeout seconds before `timeout` stops QEMU (a guest fault hangs it)
     icount  run with -icount shift=0,sleep=off (deterministic virtual time)
     keep    leave the scratch directory (its path is in the command)
+    stop_on text: once the guest has written it through semihosting, sample the program
+            counter a few times through QEMU's monitor (Run.pcs, Run.spinning) and stop
+            QEMU, instead of waiting for the timeout (for halt loops)
     """
     from systest.boards import board as board_named
     b = board if isinstance(board, Board) else board_named(board)
@@ -89,8 +113,10 @@ def run(board, kernel=None, loader=None, blobs=(), dtb=None, append=None, initrd
     try:
         semihost_out = os.path.join(scratch, "semihosting.txt")
         console_out = os.path.join(scratch, "console.txt")
+        monitor = os.path.join(scratch, "monitor.sock")
         cmd = ["timeout", "--kill-after=5", str(timeout), QEMU] + b.qemu_args() + [
-            "-display", "none", "-monitor", "none", "-nic", "none",
+            "-display", "none", "-nic", "none",
+            "-monitor", "unix:%s,server,nowait" % monitor if stop_on else "none",
             "-audiodev", "none,id=a0",
             "-chardev", "file,id=semihost,path=" + semihost_out,
             "-semihosting-config", "enable=on,target=native,userspace=on,chardev=semihost",
@@ -114,19 +140,68 @@ def run(board, kernel=None, loader=None, blobs=(), dtb=None, append=None, initrd
         if bios is not None:
             cmd += ["-bios", bios]
         cmd += list(extra)
-        p = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, cwd=scratch)
+        out_path, err_path = os.path.join(scratch, "stdout"), os.path.join(scratch, "stderr")
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            p = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                 cwd=scratch)
+            stopped, samples = False, []
+            if stop_on:
+                stopped = _wait_for(p, semihost_out, stop_on)
+                if stopped:
+                    samples = _sample_and_quit(monitor)
+            returncode = p.wait()
         semihosting = _read(semihost_out)
-        console = _read(console_out) + p.stdout.decode(errors="replace")
-        timed_out = p.returncode in (TIMEOUT_STATUS, 128 + 9)
+        console = _read(console_out) + _read(out_path)
+        timed_out = not stopped and returncode in (TIMEOUT_STATUS, 128 + 9)
         lines = parse_report(semihosting)
-        return Run(cmd=cmd, status=None if timed_out else p.returncode, timed_out=timed_out,
-                   semihosting=semihosting, console=console,
-                   stderr=p.stderr.decode(errors="replace"), report=dict(lines),
-                   report_lines=lines)
+        return Run(cmd=cmd, status=None if timed_out or stopped else returncode,
+                   timed_out=timed_out, semihosting=semihosting, console=console,
+                   stderr=_read(err_path), report=dict(lines), report_lines=lines,
+                   stopped=stopped, samples=samples)
     finally:
         if not keep:
             shutil.rmtree(scratch, ignore_errors=True)
+
+
+def _wait_for(p, path, text):
+    """Polls the semihosting output for text while QEMU runs; true once it is there."""
+    while p.poll() is None:
+        if text in _read(path):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def _sample_and_quit(monitor, samples=3, interval=0.1):
+    """Core registers, a few times, then quit."""
+    taken = []
+    try:
+        with socket.socket(socket.AF_UNIX) as s:
+            s.settimeout(10)
+            s.connect(monitor)
+            _until_prompt(s)
+            for i in range(samples):
+                if i:
+                    time.sleep(interval)
+                s.sendall(b"info registers\n")
+                regs = dict((k, int(v, 16)) for k, v in re.findall(
+                    r"\b(R\d\d|PSR)=([0-9a-fA-F]{8})", _until_prompt(s)))
+                if "R15" in regs:
+                    taken.append(regs)
+            s.sendall(b"quit\n")
+    except OSError:
+        pass  # QEMU went away meanwhile: the samples so far stand
+    return taken
+
+
+def _until_prompt(s):
+    buf = b""
+    while not buf.endswith(b"(qemu) "):
+        chunk = s.recv(65536)
+        if not chunk:
+            break
+        buf += chunk
+    return buf.decode(errors="replace")
 
 
 def _read(path):
