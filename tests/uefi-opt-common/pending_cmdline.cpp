@@ -1,6 +1,7 @@
-// Stand-ins for the command-line services that the optional steps use, until their own
-// code is linked.
-#include "uefi/optional_step_deps.h"
+// The two command-line services that the optional steps use, for the boot-sequence tests
+// whose command line is still stood in for (tests/uefi-main/pending_services.cpp).
+#include "uefi/cmdline/cmdline.h"
+#include "uefi/cmdline/numbers.h"
 
 static bool digit_candidate(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');

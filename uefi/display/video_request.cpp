@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "uefi/optional_step_deps.h"
+#include "uefi/cmdline/numbers.h"
 
 video_request_record video_request;
 

@@ -4,7 +4,7 @@
 
 #include "uefi/console/console.h"
 #include "uefi/loaders/option_scan.h"
-#include "uefi/optional_step_deps.h"
+#include "uefi/cmdline/cmdline.h"
 #include "uefi/memory/memory_map.h"
 #include "uefi/system_table.h"
 
