@@ -24,12 +24,18 @@ class Stub:
     the registers to a callback until QEMU goes away."""
 
     def __init__(self, path, timeout_s):
-        for _ in range(500):
-            if os.path.exists(path):
+        # QEMU creates the socket file a moment before it listens on it.
+        deadline = time.monotonic() + 10
+        while True:
+            self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                self.sock.connect(path)
                 break
-            time.sleep(0.02)
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.connect(path)
+            except (FileNotFoundError, ConnectionRefusedError):
+                self.sock.close()
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.02)
         self.sock.settimeout(max(1.0, timeout_s))
         self.buf = b""
 
