@@ -21,6 +21,9 @@
 	reader	tk_read_hsctlr, armv7-a
 	mrc	p15, 4, r0, c1, c0, 0
 	bx	lr
+	reader	tk_read_hvbar, armv7-a
+	mrc	p15, 4, r0, c12, c0, 0
+	bx	lr
 	reader	tk_read_cntfrq, armv7-a
 	mrc	p15, 0, r0, c14, c0, 0
 	bx	lr

@@ -6,6 +6,7 @@ extern "C" {
 uint32_t tk_read_midr();
 uint32_t tk_read_sctlr();
 uint32_t tk_read_hsctlr();
+uint32_t tk_read_hvbar();
 uint32_t tk_read_cntfrq();
 }
 
@@ -59,5 +60,6 @@ void tk_report_cpu(TkContext &k, const TkEntryState &entry) {
     const uint32_t hsctlr = tk_read_hsctlr();
     k.out.line_hex32("hsctlr", hsctlr);
     control_bits(k.out, "h", hsctlr);
+    k.out.line_hex32("hvbar", tk_read_hvbar());
   }
 }
