@@ -16,9 +16,10 @@ bool inside(uint64_t addr, uint64_t len, uint64_t start, uint64_t end) {
 
 }  // namespace
 
-// 512 MiB from the 128 MiB block that holds the kernel.
+// 1 GiB from the 128 MiB block that holds the kernel: on virt with -m 1024 all of RAM, where
+// UEFI firmware puts the tree near its top.
 TkMemory::TkMemory(uint32_t load)
-    : window_start(load & ~0x7ffffffu), window_end(window_start + 0x20000000ull), ranges(0),
+    : window_start(load & ~0x7ffffffu), window_end(window_start + 0x40000000ull), ranges(0),
       mmap(nullptr), mmap_size(0), desc_size(0) {}
 
 void TkMemory::add_range(uint64_t base, uint64_t size) {

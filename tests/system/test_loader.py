@@ -120,6 +120,10 @@ class LoaderStartsKernel(Scratch):
             ("outside RAM", [], 0xFFFFFF00, {"params": "unreadable", "status": "0"}),
             ("broken tree", [(bad_tree, TREE_AT)], TREE_AT, {"params": "fdt", "fdt": "bad", "status": "2"}),
         ]
+        # Where UEFI firmware puts the tree: near the top of RAM, far above the kernel.
+        top_tree = VIRT.ram_base + VIRT.ram_size - 0x200000
+        cases.append(("tree at the top of RAM", [(self.tree(), top_tree)], top_tree,
+                      {"params": "fdt", "fdt": "ok", "status": "0"}))
         for name, blobs, r2, want in cases:
             with self.subTest(name):
                 r = self.boot(blobs=blobs, r2=r2)
