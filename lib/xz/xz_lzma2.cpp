@@ -76,15 +76,31 @@ bool set_props(lzma2_dec *s, uint32_t b) {
     RC_NORMALIZE();                                       \
   } while (0)
 
+// The same without a branch on the bit (literal bits are the least predictable ones):
+// `mask` is 0 for a 0 bit and all ones for a 1 bit. A 0 bit moves the probability up by
+// (2048 - p) >> 5, a 1 bit down by p >> 5; both are p - ((p - t) >> 5) with an arithmetic
+// shift, t = 2017 for 0 and 0 for 1.
+#define RC_BIT_MASK(pp, mask)                                         \
+  do {                                                                \
+    prob *p_ = (pp);                                                  \
+    uint32_t pr_ = *p_;                                               \
+    uint32_t bound_ = (range >> 11) * pr_;                            \
+    mask = 0u - (uint32_t)(code >= bound_);                           \
+    range = (code >= bound_) ? range - bound_ : bound_;               \
+    code -= bound_ & mask;                                            \
+    *p_ = (prob)(pr_ - (uint32_t)((int32_t)(pr_ - (2017 & ~mask)) >> 5)); \
+    RC_NORMALIZE();                                                   \
+  } while (0)
+
 // Bit tree of n bits, most significant first; `sym` ends as the value.
 #define RC_TREE(probs, n, sym)                            \
   do {                                                    \
     prob *t_ = (probs);                                   \
     sym = 1;                                              \
     for (uint32_t k_ = 0; k_ < (n); k_++) {               \
-      uint32_t b_;                                        \
-      RC_BIT(t_ + sym, b_);                               \
-      sym = (sym << 1) | b_;                              \
+      uint32_t m_;                                        \
+      RC_BIT_MASK(t_ + sym, m_);                          \
+      sym = (sym << 1) | (m_ & 1);                        \
     }                                                     \
     sym -= 1u << (n);                                     \
   } while (0)
@@ -136,19 +152,22 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
       uint32_t sym = 1;
       if (state < kLiteralStates) {
         do {
-          RC_BIT(lit + sym, bit);
-          sym = (sym << 1) | bit;
+          uint32_t m;
+          RC_BIT_MASK(lit + sym, m);
+          sym = (sym << 1) | (m & 1);
         } while (sym < 0x100);
       } else {
         // Matched literal: the byte at rep0 steers the probabilities while bits agree.
+        // offs is 0x100 while the decoded bits equal the match byte's, then 0.
         uint32_t match = out[pos - rep0 - 1];
         uint32_t offs = 0x100;
         do {
           match <<= 1;
           uint32_t mbit = match & offs;
-          RC_BIT(lit + offs + mbit + sym, bit);
-          sym = (sym << 1) | bit;
-          offs &= bit ? mbit : ~mbit;
+          uint32_t m;
+          RC_BIT_MASK(lit + offs + mbit + sym, m);
+          sym = (sym << 1) | (m & 1);
+          offs &= mbit ^ ~m;
         } while (sym < 0x100);
       }
       out[pos++] = (uint8_t)sym;
@@ -175,9 +194,10 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
           prob *t = p->dist_special + dist - slot - 1;
           uint32_t i = 1;
           for (uint32_t k = 0; k < direct; k++) {
-            RC_BIT(t + i, bit);
-            i = (i << 1) | bit;
-            dist |= bit << k;
+            uint32_t m;
+            RC_BIT_MASK(t + i, m);
+            i = (i << 1) | (m & 1);
+            dist |= (m & 1) << k;
           }
         } else {
           dist = 2 | (slot & 1);
@@ -191,9 +211,10 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
           dist <<= 4;
           uint32_t i = 1;
           for (uint32_t k = 0; k < 4; k++) {
-            RC_BIT(p->dist_align + i, bit);
-            i = (i << 1) | bit;
-            dist |= bit << k;
+            uint32_t m;
+            RC_BIT_MASK(p->dist_align + i, m);
+            i = (i << 1) | (m & 1);
+            dist |= (m & 1) << k;
           }
           // The end-of-payload marker has no place in LZMA2.
           if (dist == 0xFFFFFFFF)

@@ -21,6 +21,23 @@ TEST(Crc32, TableAndCheckValue) {
   EXPECT_EQ(xz::crc32(check + 4, 5, xz::crc32(check, 4, 0)), 0xCBF43926u);
 }
 
+// Long runs take the four-way path; it must agree with the bitwise CRC at any length.
+TEST(Crc32, LongRunsMatchTheBitwiseCrc) {
+  xz_crc32_init();
+  bytes data(200003);
+  uint32_t x = 12345;
+  for (uint8_t &b : data) {
+    x = x * 1103515245 + 12345;
+    b = (uint8_t)(x >> 16);
+  }
+  for (size_t n : {16383u, 16384u, 16385u, 65539u, 200003u}) {
+    EXPECT_EQ(xz::crc32(data.data(), n, 0), ref_crc32(data.data(), n)) << n;
+    // Continued from a prefix.
+    EXPECT_EQ(xz::crc32(data.data() + 7, n - 7, xz::crc32(data.data(), 7, 0)),
+              ref_crc32(data.data(), n)) << n;
+  }
+}
+
 TEST(Allocation, WholeStateUnder32KiBAndAllGivenBack) {
   ASSERT_EQ(live_blocks, 0);
   peak_bytes = 0;
