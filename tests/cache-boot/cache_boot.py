@@ -5,7 +5,10 @@ cache_row_found, where r12 is the chosen row and r3 the slot), the section table
 turn-on left below the kernel, and the kernel's report (MMU and data cache off, its
 checksum, the instruction cache as the turn-on left it).
 
-Usage: cache_boot.py IMAGE BOARD ROW"""
+Usage: cache_boot.py IMAGE BOARD ROW [--at OFFSET]
+With --at the test loader starts the image at RAM start + OFFSET, below the kernel's
+destination: the caches are then deferred, the image copies itself above the kernel, and
+the copy turns them on."""
 import os
 import sys
 import threading
@@ -40,14 +43,14 @@ EXPECTED_TRAPS = {
 }
 
 
-def boot(image, board, timeout=60):
+def boot(image, board, at=None, timeout=60):
     """Runs the board with the image through -kernel; returns (Run, dispatches, traps, table).
     dispatches: (operation, row, copy?) in order; traps: (kind, routine, address, lr) of every
     exception vector reached once the image runs; table: the first-level entries read at
     the kernel's entry, or None."""
     elf = image + ".elf"
     sym = gdbstub.symbols(elf)
-    load = board.kernel_addr
+    load = board.kernel_addr if at is None else board.ram_base + at
     found = load + sym["cache_row_found"]
     table_base = sym["cpu_cache_table"]
     dispatches = []
@@ -59,8 +62,12 @@ def boot(image, board, timeout=60):
     result = {}
 
     def qemu():
-        result["run"] = systest.run(board, kernel=image, extra=gdbstub.gdb_args(sock),
-                                    timeout=timeout)
+        if at is None:
+            start = {"kernel": image}
+        else:
+            start = {"blobs": [(image, load)],
+                     "loader": systest.Loader(entry=load, r1=board.r1, r2=board.r2)}
+        result["run"] = systest.run(board, extra=gdbstub.gdb_args(sock), timeout=timeout, **start)
 
     t = threading.Thread(target=qemu)
     t.start()
@@ -111,12 +118,12 @@ def boot(image, board, timeout=60):
 
 
 class CacheBoot(unittest.TestCase):
-    image = board = None
+    image = board = at = None
     row = 0
 
     def test_boot(self):
         b = systest.board(self.board)
-        r, dispatches, traps, table = boot(self.image, b)
+        r, dispatches, traps, table = boot(self.image, b, self.at)
         print("%s (%s): " % (b.name, r.report.get("midr", "?")) + ", ".join(
             "%s row %d%s" % (op, row, " (copy)" if copy else "") for op, row, copy in dispatches))
         expected = EXPECTED_TRAPS.get(b.name, [])
@@ -133,6 +140,11 @@ class CacheBoot(unittest.TestCase):
         ops = [op for op, _, _ in dispatches]
         self.assertIn("on", ops)
         self.assertEqual(ops[-1], "off", dispatches)
+        if self.at is not None:
+            # deferred: the image's clean of its copy leaves the data cache alone, then the
+            # copy turns the caches on, cleans the kernel and turns them off
+            self.assertEqual([(op, copy) for op, _, copy in dispatches],
+                             [("flush", False), ("on", True), ("flush", True), ("off", True)])
         if self.row in ICACHE_ROWS:
             self.assertEqual(r.report["icache"], "1", "the turn-on leaves the I-cache on")
         if self.row in MMU_ROWS:
@@ -154,4 +166,6 @@ class CacheBoot(unittest.TestCase):
 
 if __name__ == "__main__":
     CacheBoot.image, CacheBoot.board, CacheBoot.row = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    if sys.argv[4:5] == ["--at"]:
+        CacheBoot.at = int(sys.argv[5], 0)
     unittest.main(argv=sys.argv[:1], verbosity=1)
