@@ -52,10 +52,12 @@ def boot(image, board, at=None, timeout=60):
     sym = gdbstub.symbols(elf)
     load = board.kernel_addr if at is None else board.ram_base + at
     found = load + sym["cache_row_found"]
+    entry = load + sym["boot_entry"]
     table_base = sym["cpu_cache_table"]
     dispatches = []
     traps = []
-    state = {"table": None}
+    state = {"table": None, "started": False}
+    expected_traps = len(EXPECTED_TRAPS.get(board.name, []))
     dest = board.kernel_destination
     sock_dir = systest.work_dir("cache-boot-")
     sock = os.path.join(sock_dir, "gdb.sock")
@@ -84,14 +86,19 @@ def boot(image, board, at=None, timeout=60):
         return name
 
     def on_stop(pc, regs):
+        if pc == entry:
+            state["started"] = True
+            return
         if pc in VECTORS:
-            # Before the first dispatch it is the board's own boot code at address 0; a vector
+            # Before the image starts it is the board's own boot code at address 0; a vector
             # reached with the lr of the trap before is the same trap running on through
             # the next vectors.
-            if dispatches and (not traps or traps[-1][3] != regs[14]):
+            if state["started"] and (not traps or traps[-1][3] != regs[14]):
                 offset = 8 if VECTORS[pc] == "data abort" else 4
                 addr = regs[14] - offset
                 traps.append((VECTORS[pc], routine_at(addr), addr, regs[14]))
+                if len(traps) > expected_traps:
+                    return False  # the guest would only spin: stop it now
             return
         if pc == dest:
             table = (dest - 0x4000) & ~0x3FFF
@@ -110,7 +117,7 @@ def boot(image, board, at=None, timeout=60):
                 copy_found.add(addr)
                 stub.add_breakpoint(addr)
 
-    stub.run([found, dest] + list(VECTORS), on_stop)
+    stub.run([found, dest, entry] + list(VECTORS), on_stop)
     t.join()
     if os.path.isdir(sock_dir) and not os.listdir(sock_dir):
         os.rmdir(sock_dir)

@@ -78,7 +78,8 @@ class Stub:
         return [int.from_bytes(bytes.fromhex(reply[i * 8:i * 8 + 8]), "little") for i in range(16)]
 
     def run(self, breakpoints, on_stop):
-        """Continue until QEMU exits; on_stop(address, registers) at each breakpoint."""
+        """Continue until QEMU exits; on_stop(address, registers) at each breakpoint.
+        When on_stop returns False, QEMU is killed."""
         self.breakpoints = set()
         for addr in breakpoints:
             self.add_breakpoint(addr)
@@ -93,7 +94,9 @@ class Stub:
             regs = self.registers()
             pc = regs[15]
             if pc in self.breakpoints:
-                on_stop(pc, regs)
+                if on_stop(pc, regs) is False:  # the callback has seen enough: end the run
+                    self._send("k")
+                    break
                 # step over the breakpoint, then put it back
                 self.command("z0,%x,4" % pc)
                 self.command("vCont;s:" + thread.group(1) if thread else "s")
