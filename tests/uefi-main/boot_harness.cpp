@@ -22,6 +22,11 @@ extern "C" void enter_boot_path_from_uefi(uintptr_t dest, uintptr_t tree, uint32
   longjmp(reentry_jump, 1);
 }
 
+void reset_stub_options() {
+  opt_noinitrd = opt_nochunk = opt_novamap = opt_disable_early_pci_dma = 0;
+  message_threshold = MESSAGE_THRESHOLD_DEFAULT;
+}
+
 sim::Options boot_firmware_options(size_t arena_mib) {
   sim::Options o;
   o.arena_size = arena_mib << 20;
