@@ -51,6 +51,8 @@ EFI_STATUS Memory::free_pool(void *buffer) {
     ASAN_POISON_MEMORY_REGION(b.pointer, b.size);
 #endif
     quarantine_.push_back(b);
+    quarantine_bytes_ += b.size;
+    trim_quarantine();
     return EFI_SUCCESS;
   }
   for (const PoolBlock &b : quarantine_)
@@ -60,6 +62,26 @@ EFI_STATUS Memory::free_pool(void *buffer) {
     }
   Firmware::current().note_error("FreePool of a pointer the firmware never gave out");
   return EFI_INVALID_PARAMETER;
+}
+
+// Long runs (fuzzing) free without end: the oldest freed blocks go back to the heap once
+// the quarantine holds more than 4096 blocks or 32 MiB.
+void Memory::trim_quarantine() {
+  size_t drop = 0;
+  size_t bytes = quarantine_bytes_;
+  while (drop < quarantine_.size() &&
+         (quarantine_.size() - drop > 4096 || bytes > (32u << 20))) {
+    bytes -= quarantine_[drop].size;
+    ++drop;
+  }
+  for (size_t i = 0; i < drop; ++i) {
+#ifdef SIM_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(quarantine_[i].pointer, quarantine_[i].size);
+#endif
+    free(quarantine_[i].pointer);
+  }
+  quarantine_.erase(quarantine_.begin(), quarantine_.begin() + drop);
+  quarantine_bytes_ = bytes;
 }
 
 const PoolBlock *Memory::find_pool(const void *p) const {
@@ -82,6 +104,7 @@ void Memory::release_pool_blocks() {
   }
   pool_.clear();
   quarantine_.clear();
+  quarantine_bytes_ = 0;
 }
 
 }  // namespace sim

@@ -111,6 +111,7 @@ class Memory {
   std::vector<Desc> descriptors() const;
   bool range_free(size_t first, size_t count) const;
   void release_pool_blocks();
+  void trim_quarantine();
 
   uintptr_t base_ = 0;
   size_t size_ = 0;
@@ -124,7 +125,8 @@ class Memory {
   std::vector<uint8_t> page_owned_;  // per arena page: allocated through AllocatePages
 
   std::vector<PoolBlock> pool_;
-  std::vector<PoolBlock> quarantine_;  // freed blocks, kept poisoned until the end
+  std::vector<PoolBlock> quarantine_;  // freed blocks, kept poisoned (the latest 4096)
+  size_t quarantine_bytes_ = 0;
 
   UINTN desc_size_ = 48;
   UINT32 desc_version_ = EFI_MEMORY_DESCRIPTOR_VERSION;
