@@ -41,7 +41,9 @@ class OptionalSteps(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
 
     def boot(self, extra=(), timeout=90, **kw):
-        r = systest.run(BOARD, bios=CODE, timeout=timeout, extra=list(extra), **kw)
+        # 512 MiB: all of RAM lies where the test kernel reads the tree and the tables.
+        r = systest.run(BOARD, bios=CODE, timeout=timeout, extra=["-m", "512"] + list(extra),
+                        **kw)
         self.assertTrue(r.kernel_ran, r.describe())
         self.assertEqual(r.status, 0, r.describe())
         return r
