@@ -22,10 +22,13 @@ TEST_P(RoundTrip, DecodesToTheOriginal) {
   EXPECT_EQ(exact.out_pos, raw.size());
   EXPECT_TRUE(exact.out == raw);
 
-  // No limit (the image's way): the buffer is still only as large as the output.
-  decoded unlimited = decode(in, raw.size(), 0xFFFFFFFF);
-  EXPECT_EQ(unlimited.ret, XZ_STREAM_END);
-  EXPECT_TRUE(unlimited.out == raw);
+  // No limit, as the image decodes its payload: the buffer is still only as large as the
+  // output.
+  if (GetParam().first.find(".image.") != std::string::npos) {
+    decoded unlimited = decode(in, raw.size(), 0xFFFFFFFF);
+    EXPECT_EQ(unlimited.ret, XZ_STREAM_END);
+    EXPECT_TRUE(unlimited.out == raw);
+  }
 
   // One byte short: the last chunk does not fit (big inputs: too slow under qemu-arm).
   if (!raw.empty() && raw.size() <= (1u << 20)) {

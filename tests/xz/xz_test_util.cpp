@@ -26,8 +26,11 @@ std::vector<std::pair<std::string, std::string>> data_cases() {
 decoded decode(const bytes &in, size_t out_size, size_t limit) {
   xz_crc32_init();
   decoded d;
-  // Exactly out_size bytes on the heap, so that the sanitizer sees any write past them.
-  uint8_t *out = new uint8_t[out_size ? out_size : 1];
+  // Guard bytes behind the buffer show a write past out_size on every flavor.
+  constexpr size_t kGuard = 64;
+  uint8_t *out = new uint8_t[out_size + kGuard];
+  for (size_t i = 0; i < kGuard; i++)
+    out[out_size + i] = 0xA5;
   xz_dec *s = xz_dec_init(XZ_SINGLE, 0);
   EXPECT_NE(s, nullptr);
   xz_buf b = {in.data(), 0, in.size(), out, 0, limit ? limit : out_size};
@@ -36,6 +39,8 @@ decoded decode(const bytes &in, size_t out_size, size_t limit) {
   d.in_pos = b.in_pos;
   d.out_pos = b.out_pos;
   d.out.assign(out, out + (b.out_pos <= out_size ? b.out_pos : out_size));
+  for (size_t i = 0; i < kGuard; i++)
+    EXPECT_EQ(out[out_size + i], 0xA5) << "written past the output buffer at " << out_size + i;
   delete[] out;
   return d;
 }
