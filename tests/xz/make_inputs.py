@@ -69,7 +69,7 @@ inputs = {
     'mixed': mixed(768 << 10),
 }
 with open(newlib, 'rb') as f:
-    inputs['newlib-libc'] = f.read()[: 2 << 20]
+    inputs['newlib-libc'] = f.read()[: 4 << 20]
 
 image = ['--check=crc32', '--arm', '--lzma2=preset=9,dict=32MiB']
 variants = {

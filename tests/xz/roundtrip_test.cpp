@@ -30,8 +30,8 @@ TEST_P(RoundTrip, DecodesToTheOriginal) {
     EXPECT_TRUE(unlimited.out == raw);
   }
 
-  // One byte short: the last chunk does not fit (big inputs: too slow under qemu-arm).
-  if (!raw.empty() && raw.size() <= (1u << 20)) {
+  // One byte short: the last chunk does not fit.
+  if (!raw.empty()) {
     decoded shorter = decode(in, raw.size() - 1);
     EXPECT_EQ(shorter.ret, XZ_BUF_ERROR);
   }

@@ -9,9 +9,12 @@
 namespace xz_test {
 
 bytes data_file(const std::string &name) {
-  std::ifstream f(std::string(XZ_TEST_DATA) + "/" + name, std::ios::binary);
+  std::ifstream f(std::string(XZ_TEST_DATA) + "/" + name, std::ios::binary | std::ios::ate);
   EXPECT_TRUE(f.good()) << "cannot read test data " << name;
-  return bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  bytes b((size_t)f.tellg());
+  f.seekg(0);
+  f.read(reinterpret_cast<char *>(b.data()), (std::streamsize)b.size());
+  return b;
 }
 
 std::vector<std::pair<std::string, std::string>> data_cases() {
