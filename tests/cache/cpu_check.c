@@ -76,6 +76,14 @@ void check_on_cpu(void) {
 			fail("section entry of the destination", got, attr, row);
 	}
 
+	uint32_t ctr;
+	__asm__ volatile("mrc p15, 0, %0, c0, c0, 1" : "=r"(ctr));
+	int eviction_row = row == 8 || row == 9 || row == 10 || row == 14 || row == 15;
+	if (eviction_row && ctr == 0)
+		put_str("expected limitation: this model reads the cache type register as 0, where the"
+		        " hardware has none and returns the main ID; the eviction flush then reads"
+		        " 1 KiB in 8-byte steps instead of 64 KiB in 32-byte steps (QEMU has no caches"
+		        " to evict)\n");
 	call_flush(0x10000, 0x20000, 0);
 	call_flush(0x10000, 0x20000, 1);
 	call_turn_off();

@@ -97,10 +97,11 @@ class Stub:
                 if on_stop(pc, regs) is False:  # the callback has seen enough: end the run
                     self._send("k")
                     break
-                # step over the breakpoint, then put it back
+                # step over the breakpoint, then put it back (unless on_stop removed it)
                 self.command("z0,%x,4" % pc)
                 self.command("vCont;s:" + thread.group(1) if thread else "s")
-                self.command("Z0,%x,4" % pc)
+                if pc in self.breakpoints:
+                    self.command("Z0,%x,4" % pc)
         self.sock.close()
 
     def add_breakpoint(self, addr):
@@ -108,6 +109,11 @@ class Stub:
         if addr not in self.breakpoints:
             self.breakpoints.add(addr)
             self.command("Z0,%x,4" % addr)
+
+    def remove_breakpoint(self, addr):
+        if addr in self.breakpoints:
+            self.breakpoints.discard(addr)
+            self.command("z0,%x,4" % addr)
 
     def memory(self, addr, length):
         reply = self.command("m%x,%x" % (addr, length))
@@ -121,12 +127,13 @@ def gdb_args(path):
 
 
 def run_qemu(qemu_args, timeout_s, breakpoints, on_stop):
-    """Starts qemu-system-arm under timeout with the gdbstub and runs it to the end.
-    Returns QEMU's exit status and its output."""
+    """Starts qemu-system-arm under timeout with the gdbstub and runs it to the end;
+    on_stop(stub, address, registers). Returns QEMU's exit status and its output."""
     with tempfile.TemporaryDirectory(prefix="gdbstub-") as d:
         path = os.path.join(d, "gdb.sock")
         cmd = ["timeout", "--kill-after=2", str(timeout_s), "qemu-system-arm"] + qemu_args + gdb_args(path)
         qemu = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        Stub(path, timeout_s).run(breakpoints, on_stop)
+        stub = Stub(path, timeout_s)
+        stub.run(breakpoints, lambda pc, regs: on_stop(stub, pc, regs))
         out, _ = qemu.communicate()
         return qemu.returncode, out.decode(errors="replace")

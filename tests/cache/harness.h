@@ -8,6 +8,7 @@ uint32_t call_row_for_midr(uint32_t midr);
 uint32_t call_turn_on(uint32_t dest);
 void call_turn_off(void);
 void call_flush(uint32_t start, uint32_t end, uint32_t deferred);
+void call_eviction(uint32_t midr);
 uint32_t call_preserves(void (*entry)(void), uint32_t r4_value);
 // A marker the gdb side of the test breaks on: r0 = case number.
 void harness_mark(uint32_t n);

@@ -16,6 +16,11 @@ EXPECTED_FLUSH = {
     4: ([], 1),
     5: ([0xFFFFFF80, 0xFFFFFFC0], 1),
 }
+# case number -> (bytes read, stride) of the eviction flush
+EXPECTED_EVICTION = {
+    6: (0xC00, 8),       # 0x400 << 1, times 1.5 for M; 8 << 0
+    7: (0x10000, 32),    # no cache type register
+}
 
 
 def main():
@@ -28,13 +33,21 @@ def main():
         expect_row, machine = int(machine[1]), machine[2:]
     sym = gdbstub.symbols(elf)
     mark, line, barriers = sym["harness_mark"], sym["cache_v7_clean_line"], sym["cache_v7_flush_barriers"]
+    eviction = sym["cache_eviction_read"]
     seen = {}
+    evictions = {}
     case = [0]
 
-    def on_stop(pc, regs):
+    def on_stop(stub, pc, regs):
         if pc == mark:
             case[0] = regs[0]
             seen.setdefault(case[0], ([], [0]))
+            if case[0] in EXPECTED_EVICTION:
+                stub.add_breakpoint(eviction)
+        elif pc == eviction:
+            # first pass of the read loop: r0 = base, r1 = end, r2 = stride
+            evictions[case[0]] = (regs[1] - regs[0], regs[2], regs[0])
+            stub.remove_breakpoint(eviction)
         elif case[0] in EXPECTED_FLUSH:
             lines, passes = seen[case[0]]
             if pc == line:
@@ -57,6 +70,14 @@ def main():
         if got_lines != want_lines or got_passes[0] != want_passes:
             print("FAIL flush case %d: lines %s (want %s), barrier passes %d (want %d)" % (
                 n, [hex(a) for a in got_lines], [hex(a) for a in want_lines], got_passes[0], want_passes))
+            ok = False
+    routine = sym["clean_invalidate_by_eviction"]
+    for n, (size, stride) in EXPECTED_EVICTION.items() if check_flush else []:
+        got = evictions.get(n)
+        if got is None or got[:2] != (size, stride) or got[2] != (got[2] & ~0x3F) or \
+                not routine - 0x40 < got[2] <= routine + 0x80:
+            print("FAIL eviction case %d: (bytes, stride, base) %s, want (0x%x, %d, near 0x%x)" % (
+                n, got and tuple(hex(v) for v in got), size, stride, routine))
             ok = False
     print("run_harness: %s (qemu exit %d)" % ("passed" if ok else "FAILED", rc))
     return 0 if ok else 1

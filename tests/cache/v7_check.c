@@ -63,7 +63,16 @@ void check_v7_flush_ranges(void) {
 	call_flush(0x40100000, 0x40100100, 1);  // deferred: no data-cache line, barriers still
 	harness_mark(5);
 	call_flush(0xFFFFFF80, 0, 0);           // up to the top of memory: two lines, no wrap
+	// The eviction flush's reads, with the cache type register of this core decoded
+	// (0x8444C004: size field 1, M set, 8-byte lines) and without one (its read returns MIDR).
+	uint32_t ctr;
+	__asm__ volatile("mrc p15, 0, %0, c0, c0, 1" : "=r"(ctr));
+	harness_mark(6);
+	call_eviction(read_midr());
+	harness_mark(7);
+	call_eviction(ctr);
 	harness_mark(0);
+	if (ctr != 0x8444C004) fail("cache type register of this model changed", ctr, 0x8444C004, 0);
 }
 
 // A processor of row 18 without an MMU (ID_MMFR0 VMSA field 0): caches on, no table,
