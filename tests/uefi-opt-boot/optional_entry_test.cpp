@@ -5,7 +5,6 @@
 
 #include "lib/fdt/libfdt.h"
 #include "tests/uefi-opt-boot/optional_boot.h"
-#include "uefi/stub_services.h"
 
 namespace {
 
@@ -98,12 +97,9 @@ TEST(OptionalBoot, NoinitrdAndAMissingFile) {
   }
 }
 
-// The exit quiesces PCI first when asked (the flag is set as the command line would).
-void set_pci_flag(void *) { opt_disable_early_pci_dma = 1; }
-
 TEST(OptionalBoot, QuiescingComesBeforeTheFinalMap) {
   optional_boot o;
-  o.fw.memory().set_after_get_memory_map(set_pci_flag, nullptr);
+  o.fw.set_load_options(u"efi=disable_early_pci_dma");
   boot_outcome b = run_boot(o.fw);
   ASSERT_TRUE(b.entered) << b.console;
   EXPECT_EQ(o.pci[0]->command(), 3);

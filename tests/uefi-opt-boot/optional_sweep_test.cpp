@@ -10,7 +10,6 @@
 
 #include "lib/fdt/libfdt.h"
 #include "tests/uefi-opt-boot/optional_boot.h"
-#include "uefi/stub_services.h"
 
 namespace {
 
@@ -24,8 +23,6 @@ const char *const stop_messages[] = {
     "ERROR: Failed to load device tree!\n",
     "ERROR: Failed to update FDT and exit boot services\n",
 };
-
-void set_pci_flag(void *) { opt_disable_early_pci_dma = 1; }
 
 bool is_table_record(sim::Firmware &fw, const void *p) {
   for (const EFI_CONFIGURATION_TABLE &t : fw.config_tables().entries())
@@ -85,7 +82,7 @@ TEST(OptionalSweep, EveryCallFailingWithEachStatus) {
   std::vector<std::string> calls;
   {
     optional_boot clean;
-    clean.fw.memory().set_after_get_memory_map(set_pci_flag, nullptr);
+    clean.fw.set_load_options(u"console=ttyAMA0 efi=debug,disable_early_pci_dma dtb=/boot/board.dtb");
     boot_outcome b = run_boot(clean.fw);
     ASSERT_TRUE(b.entered) << b.console;
     ASSERT_TRUE(clean.fw.errors().empty());
@@ -102,7 +99,7 @@ TEST(OptionalSweep, EveryCallFailingWithEachStatus) {
       snprintf(what, sizeof(what), "call %zu (%s #%u) failing with 0x%llx", k + 1,
                calls[k].c_str(), nth, static_cast<unsigned long long>(status));
       optional_boot o;
-      o.fw.memory().set_after_get_memory_map(set_pci_flag, nullptr);
+      o.fw.set_load_options(u"console=ttyAMA0 efi=debug,disable_early_pci_dma dtb=/boot/board.dtb");
       o.fw.fail_call(calls[k], nth, status);
       boot_outcome b = run_boot(o.fw);
       scenarios++;
