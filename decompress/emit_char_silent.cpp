@@ -1,0 +1,4 @@
+// The shipped character output: the boot path prints nothing.
+#include "image_decompress.h"
+
+extern "C" void emit_char(char) {}

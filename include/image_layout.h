@@ -1,0 +1,50 @@
+// Layout of the boot image and the fixed numbers of its start-up code. Plain macros, so that
+// C++, assembly and the preprocessed linker script share one definition.
+#ifndef VOREL_IMAGE_LAYOUT_H
+#define VOREL_IMAGE_LAYOUT_H
+
+// image_entry_header
+#define ENTRY_HEADER_MAGIC 0x016F2818
+#define ENDIAN_MARK 0x04030201
+#define EXT_TABLE_MAGIC 0x45454545
+#define MZ_INSTRUCTION 0xE2255A4D  // "MZ", executed as EOR r5, r5, #0x4D000
+#define PE_HEADER_OFFSET 0x40
+
+// File and memory layout
+#define IMAGE_HEADERS_SIZE 0x1000    // headers; the code starts here (boot_entry)
+#define IMAGE_PAGE_SIZE 0x1000       // .data starts on such a boundary
+#define IMAGE_DATA_FILE_SIZE 0x200   // bytes of .data in the file: GOT, initialised globals
+#define PE_FILE_ALIGNMENT 0x200
+#define STACK_SIZE 0x1000
+#define ARENA_SIZE 0x10000
+#define SECTION_TABLE_SIZE 0x4000
+#define HYP_VECTOR_ALIGN 32
+
+// "KLSZ" tag of ext_table
+#define EXT_TAG_KLSZ 0x5A534C4B      // the bytes "KLSZ" read as a little-endian word
+#define EXT_TAG_KLSZ_WORDS 6
+
+// Classic entry
+#define KERNEL_LOAD_OFFSET 0x8000
+#define RAM_GUESS_MASK 0xF8000000
+#define CACHE_DEFER_MARGIN 0x103FF8  // 1 MiB + 16 KiB - 8
+#define NO_OVERLAP_SPAN 0x14000      // stack top + arena + section table
+#define RELOCATION_GAP 0x900
+#define SEMIHOSTING_ENTER_SVC 0x17
+#define MEM_START_ALIGN 0x200000
+
+// Processor modes and bits
+#define PSR_MODE_MASK 0x1F
+#define PSR_MODE_USR 0x10
+#define PSR_MODE_SVC 0x13
+#define PSR_MODE_HYP 0x1A
+#define PSR_SVC_MASKED 0xD3          // SVC with IRQ and FIQ masked
+#define PSR_A_BIT 0x100
+#define MACHINE_NUMBER_UEFI 0xFFFFFFFF
+
+// Hypervisor calls served by the stub
+#define HYP_REQUEST_SET_BASE 0
+#define HYP_REQUEST_JUMP 1
+#define HYP_BAD_CALL 0x0BADCA11
+
+#endif
