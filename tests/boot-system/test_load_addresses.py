@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+"""The image placed by the test loader where the overlap test and the cache decision take
+their other branches, and the memory start read from exact device trees (QEMU's -dtb would
+rewrite the memory nodes)."""
+import os
+import shutil
+import struct
+import unittest
+
+from boot_images import KERNEL_OFFSET, image, systest
+
+BOARD = systest.board("virt-a15")
+RAM = BOARD.ram_base
+TREE = 0x4C000000
+
+ONE_CELL = "#address-cells = <1>; #size-cells = <1>;"
+TWO_CELLS = "#address-cells = <2>; #size-cells = <2>;"
+
+
+def dts(root_cells, memory):
+    return "/dts-v1/;\n/ { %s compatible = \"vorel,test\"; %s };\n" % (root_cells, memory)
+
+
+# name, image, image address, tree source (None: an ATAG list at r2), kernel destination
+CASES = [
+    # The large kernel ends below this image: no copy although the image lies above it.
+    ("large-no-copy", "boot-large", RAM + 0x4000000,
+     dts(ONE_CELL, "memory@40000000 { device_type = \"memory\"; reg = <0x40000000 0x40000000>; };"),
+     RAM + KERNEL_OFFSET),
+    # Memory starts 1 MiB past a 2 MiB boundary above the guess: the kernel goes to the next
+    # boundary, far enough above the image that it is not copied.
+    ("base-above-guess", "boot-small", RAM + 0x20000,
+     dts(ONE_CELL, "memory@40100000 { device_type = \"memory\"; reg = <0x40100000 0x3ff00000>; };"),
+     RAM + 0x200000 + KERNEL_OFFSET),
+    # The same start with the image just below it: the section table below the kernel would
+    # land on the image, so the caches wait until the image has copied itself away.
+    ("deferred-caches", "boot-large", RAM + 0x1F0000,
+     dts(ONE_CELL, "memory@40100000 { device_type = \"memory\"; reg = <0x40100000 0x3ff00000>; };"),
+     RAM + 0x200000 + KERNEL_OFFSET),
+    ("two-cells", "boot-small", RAM + 0x1000000,
+     dts(TWO_CELLS, "memory@100000000 { device_type = \"memory\"; reg = <1 0x40000000 0 0x1000000>; };"
+         "memory@40100000 { device_type = \"memory\"; reg = <0 0x40100000 0 0x3ff00000>; };"),
+     RAM + 0x200000 + KERNEL_OFFSET),
+    ("guess-in-memory", "boot-small", RAM + 0x1000000,
+     dts(TWO_CELLS, "memory@0 { device_type = \"memory\"; reg = <0 0 0 0x10000000>,"
+         " <0 0x40000000 0 0x40000000>; };"),
+     RAM + KERNEL_OFFSET),
+    ("usable-memory-overrides-reg", "boot-small", RAM + 0x1000000,
+     dts(ONE_CELL, "memory@40000000 { device_type = \"memory\"; reg = <0x40000000 0x40000000>;"
+         " vorel,usable-memory = <0x40300000 0x3fd00000>; };"),
+     RAM + 0x400000 + KERNEL_OFFSET),
+    ("not-a-tree", "boot-small", RAM + 0x1000000, None, RAM + KERNEL_OFFSET),
+]
+
+
+def atag_list():
+    core = struct.pack("<5I", 5, 0x54410001, 0, 4096, 0)
+    mem = struct.pack("<4I", 4, 0x54410002, 0x10000000, RAM)
+    return core + mem + struct.pack("<2I", 0, 0)
+
+
+class LoadAddresses(unittest.TestCase):
+    def setUp(self):
+        self.dir = systest.work_dir("boot-load-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def test_cases(self):
+        for name, img, addr, source, destination in CASES:
+            with self.subTest(name):
+                params = os.path.join(self.dir, name + ".bin")
+                if source is None:
+                    with open(params, "wb") as f:
+                        f.write(atag_list())
+                else:
+                    systest.compile_dts(source, params)
+                loader = systest.Loader(entry=addr, r1=BOARD.r1, r2=TREE)
+                r = systest.run(BOARD, blobs=[(image(img), addr), (params, TREE)],
+                                loader=loader, timeout=120)
+                self.assertTrue(r.kernel_ran, r.describe())
+                self.assertEqual(r.status, 0, r.describe())
+                self.assertEqual(r.int("load"), destination, r.describe())
+                self.assertEqual((r.int("r0"), r.int("r1"), r.int("r2")), (0, BOARD.r1, TREE))
+                self.assertEqual(r.report["params"], "atags" if source is None else "fdt")
+                self.assertEqual(r.report["mode"], "svc")
+                self.assertEqual(r.report["checksum"], "ok")
+
+
+if __name__ == "__main__":
+    unittest.main()
