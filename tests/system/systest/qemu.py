@@ -189,6 +189,8 @@ def _sample_and_quit(monitor, samples=3, interval=0.1):
                 if "R15" in regs:
                     taken.append(regs)
             s.sendall(b"quit\n")
+            while s.recv(4096):  # until QEMU closes the monitor: it has seen the quit
+                pass
     except OSError:
         pass  # QEMU went away meanwhile: the samples so far stand
     return taken
