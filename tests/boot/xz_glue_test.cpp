@@ -90,7 +90,7 @@ TEST_F(XzGlue, EachFailureHasItsMessageAndTheDecoderIsEnded) {
       {XZ_OK, "Bug in the XZ decompressor"},
       {XZ_UNSUPPORTED_CHECK, "Bug in the XZ decompressor"},
       {XZ_MEMLIMIT_ERROR, "Bug in the XZ decompressor"},
-      {99, "Bug in the XZ decompressor"},
+      {15, "Bug in the XZ decompressor"},  // outside the enumeration
   };
   for (const auto &c : cases) {
     SetUp();
