@@ -12,8 +12,6 @@ function(vorel_image_code_exclude name)
   set_property(GLOBAL APPEND PROPERTY VOREL_IMAGE_EXTRA_LIBS ${name})
 endfunction()
 
-# Images are asked for only once the whole image links (the UEFI stub is complete).
-if(VOREL_IMAGE_REQUESTS)
 function(vorel_boot_image)
   cmake_parse_arguments(A "" "NAME;KERNEL" "DEPENDS;ARGS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY VOREL_BOOT_IMAGES ${A_NAME})
@@ -21,7 +19,6 @@ function(vorel_boot_image)
   set_property(GLOBAL PROPERTY VOREL_BOOT_IMAGE_${A_NAME}_DEPENDS ${A_DEPENDS})
   set_property(GLOBAL PROPERTY VOREL_BOOT_IMAGE_${A_NAME}_ARGS ${A_ARGS})
 endfunction()
-endif()
 
 function(vorel_finish_image_link)
   get_property(libs GLOBAL PROPERTY VOREL_IMAGE_LIBS)
