@@ -14,9 +14,10 @@ const std::vector<std::pair<uint16_t, uint16_t>> SHA256 = {{0x000b, 32}};
 
 optional_boot::optional_boot(int secure_boot) {
   cpu_regs = fake_cpu_regs{};
-  fw.memory().shape({sim::arena_range(EfiRuntimeServicesCode, 0, 16, EFI_MEMORY_RUNTIME | EFI_MEMORY_WB),
-                     sim::arena_range(EfiBootServicesData, TPM_AREA_OFFSET, 16),
-                     sim::arena_range(EfiConventionalMemory, 0x200000, (46u << 20) / 4096)});
+  fw.memory().shape(
+      {sim::arena_range(EfiRuntimeServicesCode, 0, 16, EFI_MEMORY_RUNTIME | EFI_MEMORY_WB),
+       sim::arena_range(EfiBootServicesData, TPM_AREA_OFFSET, 16),
+       sim::arena_range(EfiConventionalMemory, 0x200000, (46u << 20) / 4096)});
   fdt_create_empty_tree(fw_tree.data(), fw_tree.size());
   fw.config_tables().install(tree_guid, fw_tree.data());
 

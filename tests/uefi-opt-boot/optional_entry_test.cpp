@@ -14,8 +14,8 @@ const EFI_GUID tpm_guid = TPM_LOG_CONFIG_TABLE_GUID;
 
 UINT64 chosen_u64(const void *tree, const char *name) {
   int len = 0;
-  const UINT8 *p = static_cast<const UINT8 *>(
-      fdt_getprop(tree, fdt_path_offset(tree, "/chosen"), name, &len));
+  const UINT8 *p =
+      static_cast<const UINT8 *>(fdt_getprop(tree, fdt_path_offset(tree, "/chosen"), name, &len));
   if (!p || len != 8)
     return ~0ull;
   UINT64 v = 0;

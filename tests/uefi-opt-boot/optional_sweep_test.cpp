@@ -82,7 +82,8 @@ TEST(OptionalSweep, EveryCallFailingWithEachStatus) {
   std::vector<std::string> calls;
   {
     optional_boot clean;
-    clean.fw.set_load_options(u"console=ttyAMA0 efi=debug,disable_early_pci_dma dtb=/boot/board.dtb");
+    clean.fw.set_load_options(
+        u"console=ttyAMA0 efi=debug,disable_early_pci_dma dtb=/boot/board.dtb");
     boot_outcome b = run_boot(clean.fw);
     ASSERT_TRUE(b.entered) << b.console;
     ASSERT_TRUE(clean.fw.errors().empty());
@@ -93,11 +94,12 @@ TEST(OptionalSweep, EveryCallFailingWithEachStatus) {
                                  EFI_BUFFER_TOO_SMALL};
   unsigned scenarios = 0, booted = 0;
   for (size_t k = 0; k < calls.size(); k++) {
-    unsigned nth = static_cast<unsigned>(std::count(calls.begin(), calls.begin() + k + 1, calls[k]));
+    unsigned nth =
+        static_cast<unsigned>(std::count(calls.begin(), calls.begin() + k + 1, calls[k]));
     for (EFI_STATUS status : statuses) {
       char what[128];
-      snprintf(what, sizeof(what), "call %zu (%s #%u) failing with 0x%llx", k + 1,
-               calls[k].c_str(), nth, static_cast<unsigned long long>(status));
+      snprintf(what, sizeof(what), "call %zu (%s #%u) failing with 0x%llx", k + 1, calls[k].c_str(),
+               nth, static_cast<unsigned long long>(status));
       optional_boot o;
       o.fw.set_load_options(u"console=ttyAMA0 efi=debug,disable_early_pci_dma dtb=/boot/board.dtb");
       o.fw.fail_call(calls[k], nth, status);

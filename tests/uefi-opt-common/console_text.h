@@ -4,11 +4,10 @@
 
 #include "tests/firmware/sim_firmware.h"
 
-inline std::string console_text(sim::Firmware &fw)
-{
-	std::string s = fw.console().output_utf8(), out;
-	for (size_t i = 0; i < s.size(); i++)
-		if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n'))
-			out.push_back(s[i]);
-	return out;
+inline std::string console_text(sim::Firmware &fw) {
+  std::string s = fw.console().output_utf8(), out;
+  for (size_t i = 0; i < s.size(); i++)
+    if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n'))
+      out.push_back(s[i]);
+  return out;
 }

@@ -6,40 +6,39 @@
 
 #include "uefi/tables/tpm_log.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-	if (size < 5)
-		return 0;
-	uint8_t flags = data[0];
-	size_t last = (size_t)(data[1] | data[2] << 8);
-	size_t split = (size_t)(data[3] | data[4] << 8);
-	data += 5, size -= 5;
-	if (split > size)
-		split = size;
-	size_t log_len = split, table_len = size - split;
-	uint8_t *log = (uint8_t *)malloc(log_len ? log_len : 1);
-	uint8_t *table = (uint8_t *)malloc(table_len ? table_len : 1);
-	memcpy(log, data, log_len);
-	memcpy(table, data + split, table_len);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size < 5)
+    return 0;
+  uint8_t flags = data[0];
+  size_t last = (size_t)(data[1] | data[2] << 8);
+  size_t split = (size_t)(data[3] | data[4] << 8);
+  data += 5, size -= 5;
+  if (split > size)
+    split = size;
+  size_t log_len = split, table_len = size - split;
+  uint8_t *log = (uint8_t *)malloc(log_len ? log_len : 1);
+  uint8_t *table = (uint8_t *)malloc(table_len ? table_len : 1);
+  memcpy(log, data, log_len);
+  memcpy(table, data + split, table_len);
 
-	tpm_log_view v = {};
-	v.format = (flags & 1) ? TPM_LOG_FORMAT_TCG_2 : TPM_LOG_FORMAT_TCG_1_2;
-	v.location = log;
-	v.log_end = log + log_len;
-	// Mostly inside the log; now and then before or past it.
-	v.last_entry = (flags & 2) ? nullptr : log + (last <= log_len ? last : last % (log_len + 2));
-	if (flags & 4) {
-		v.final_table = table;
-		v.final_end = table + table_len;
-	}
-	tpm_log_sizes s;
-	if (measure_tpm_log(v, &s)) {
-		if (s.log_size > log_len)
-			abort();
-		if (s.final_events_bytes != 0 && s.final_events_bytes + 16 > table_len)
-			abort();
-	}
-	free(log);
-	free(table);
-	return 0;
+  tpm_log_view v = {};
+  v.format = (flags & 1) ? TPM_LOG_FORMAT_TCG_2 : TPM_LOG_FORMAT_TCG_1_2;
+  v.location = log;
+  v.log_end = log + log_len;
+  // Mostly inside the log; now and then before or past it.
+  v.last_entry = (flags & 2) ? nullptr : log + (last <= log_len ? last : last % (log_len + 2));
+  if (flags & 4) {
+    v.final_table = table;
+    v.final_end = table + table_len;
+  }
+  tpm_log_sizes s;
+  if (measure_tpm_log(v, &s)) {
+    if (s.log_size > log_len)
+      abort();
+    if (s.final_events_bytes != 0 && s.final_events_bytes + 16 > table_len)
+      abort();
+  }
+  free(log);
+  free(table);
+  return 0;
 }

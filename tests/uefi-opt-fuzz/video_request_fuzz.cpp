@@ -5,17 +5,16 @@
 
 #include "uefi/display/video_request.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-	char *text = (char *)malloc(size + 1);
-	memcpy(text, data, size);
-	text[size] = '\0';
-	video_request = {};
-	parse_video_request(text);
-	if (video_request.kind > VIDEO_REQUEST_LIST)
-		abort();
-	if (video_request.kind == VIDEO_REQUEST_RESOLUTION && video_request.pixel_format > 1)
-		abort();
-	free(text);
-	return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  char *text = (char *)malloc(size + 1);
+  memcpy(text, data, size);
+  text[size] = '\0';
+  video_request = {};
+  parse_video_request(text);
+  if (video_request.kind > VIDEO_REQUEST_LIST)
+    abort();
+  if (video_request.kind == VIDEO_REQUEST_RESOLUTION && video_request.pixel_format > 1)
+    abort();
+  free(text);
+  return 0;
 }

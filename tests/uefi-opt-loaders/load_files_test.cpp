@@ -13,185 +13,169 @@
 
 namespace {
 
-std::vector<uint8_t> pattern(size_t n, uint8_t seed)
-{
-	std::vector<uint8_t> v(n);
-	for (size_t i = 0; i < n; i++)
-		v[i] = (uint8_t)(seed + i * 7);
-	return v;
+std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; i++)
+    v[i] = (uint8_t)(seed + i * 7);
+  return v;
 }
 
 class LoadFiles : public ::testing::Test {
-protected:
-	sim::Firmware fw;
-	sim::Volume volume;
-	UINTN addr = 0xbad, size = 0xbad;
+ protected:
+  sim::Firmware fw;
+  sim::Volume volume;
+  UINTN addr = 0xbad, size = 0xbad;
 
-	LoadFiles() { system_table_ptr = fw.system_table(); }
+  LoadFiles() { system_table_ptr = fw.system_table(); }
 
-	EFI_STATUS load(const std::u16string &options, UINTN soft = 0xffffffff,
-			UINTN hard = 0xffffffff)
-	{
-		fw.set_load_options(options);
-		return load_files_from_option(&fw.loaded_image(), u"dtb=", 8, soft, hard, &addr,
-					      &size);
-	}
-	std::vector<uint8_t> loaded() const
-	{
-		const uint8_t *p = (const uint8_t *)addr;
-		return std::vector<uint8_t>(p, p + size);
-	}
-	void expect_nothing_left()
-	{
-		EXPECT_EQ(fw.memory().allocated_page_count(), 0u);
-		EXPECT_EQ(volume.open_count(), 0);
-		EXPECT_EQ(addr, 0xbadu);
-		EXPECT_EQ(size, 0xbadu);
-		EXPECT_TRUE(fw.errors().empty());
-	}
+  EFI_STATUS load(const std::u16string &options, UINTN soft = 0xffffffff, UINTN hard = 0xffffffff) {
+    fw.set_load_options(options);
+    return load_files_from_option(&fw.loaded_image(), u"dtb=", 8, soft, hard, &addr, &size);
+  }
+  std::vector<uint8_t> loaded() const {
+    const uint8_t *p = (const uint8_t *)addr;
+    return std::vector<uint8_t>(p, p + size);
+  }
+  void expect_nothing_left() {
+    EXPECT_EQ(fw.memory().allocated_page_count(), 0u);
+    EXPECT_EQ(volume.open_count(), 0);
+    EXPECT_EQ(addr, 0xbadu);
+    EXPECT_EQ(size, 0xbadu);
+    EXPECT_TRUE(fw.errors().empty());
+  }
 };
 
-TEST_F(LoadFiles, NoOptionOpensNothing)
-{
-	ASSERT_EQ(load(u"console=ttyAMA0"), EFI_SUCCESS);
-	EXPECT_EQ(addr, 0u);
-	EXPECT_EQ(size, 0u);
-	EXPECT_EQ(volume.volume_opens(), 0u);
-	EXPECT_EQ(fw.memory().allocated_page_count(), 0u);
+TEST_F(LoadFiles, NoOptionOpensNothing) {
+  ASSERT_EQ(load(u"console=ttyAMA0"), EFI_SUCCESS);
+  EXPECT_EQ(addr, 0u);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(volume.volume_opens(), 0u);
+  EXPECT_EQ(fw.memory().allocated_page_count(), 0u);
 }
 
-TEST_F(LoadFiles, OutputsAreRequired)
-{
-	fw.set_load_options(u"dtb=a");
-	EXPECT_EQ(load_files_from_option(&fw.loaded_image(), u"dtb=", 8, 0, 0, nullptr, &size),
-		  EFI_INVALID_PARAMETER);
-	EXPECT_EQ(load_files_from_option(&fw.loaded_image(), u"dtb=", 8, 0, 0, &addr, nullptr),
-		  EFI_INVALID_PARAMETER);
-	EXPECT_EQ(fw.call_count("HandleProtocol"), 0u);
+TEST_F(LoadFiles, OutputsAreRequired) {
+  fw.set_load_options(u"dtb=a");
+  EXPECT_EQ(load_files_from_option(&fw.loaded_image(), u"dtb=", 8, 0, 0, nullptr, &size),
+            EFI_INVALID_PARAMETER);
+  EXPECT_EQ(load_files_from_option(&fw.loaded_image(), u"dtb=", 8, 0, 0, &addr, nullptr),
+            EFI_INVALID_PARAMETER);
+  EXPECT_EQ(fw.call_count("HandleProtocol"), 0u);
 }
 
-TEST_F(LoadFiles, TwoFilesAreJoinedWithNothingBetween)
-{
-	auto a = pattern(100, 1), b = pattern(4000, 9);
-	volume.add_file(u"dir\\a.dtb", a);
-	volume.add_file(u"b.dtb", b);
-	volume.set_read_chunk(512);
-	ASSERT_EQ(load(u"x dtb=/dir/a.dtb dtb=\\b.dtb"), EFI_SUCCESS);
-	std::vector<uint8_t> want = a;
-	want.insert(want.end(), b.begin(), b.end());
-	EXPECT_EQ(size, 4100u);
-	EXPECT_EQ(loaded(), want);
-	EXPECT_EQ(fw.memory().allocated_page_count(), 2u);
-	EXPECT_EQ(volume.open_count(), 0);
-	EXPECT_EQ(volume.volume_opens(), 1u);
+TEST_F(LoadFiles, TwoFilesAreJoinedWithNothingBetween) {
+  auto a = pattern(100, 1), b = pattern(4000, 9);
+  volume.add_file(u"dir\\a.dtb", a);
+  volume.add_file(u"b.dtb", b);
+  volume.set_read_chunk(512);
+  ASSERT_EQ(load(u"x dtb=/dir/a.dtb dtb=\\b.dtb"), EFI_SUCCESS);
+  std::vector<uint8_t> want = a;
+  want.insert(want.end(), b.begin(), b.end());
+  EXPECT_EQ(size, 4100u);
+  EXPECT_EQ(loaded(), want);
+  EXPECT_EQ(fw.memory().allocated_page_count(), 2u);
+  EXPECT_EQ(volume.open_count(), 0);
+  EXPECT_EQ(volume.volume_opens(), 1u);
 }
 
-TEST_F(LoadFiles, GrowthAllocatesOnlyWhenThePageCountGrows)
-{
-	struct step {
-		size_t bytes;
-		UINT64 pages_after;
-		unsigned allocations_after;
-	} steps[] = {{5000, 2, 1}, {3000, 2, 1}, {192, 2, 1}, {1, 3, 2}};
-	std::u16string options;
-	std::vector<uint8_t> want;
-	for (size_t i = 0; i < 4; i++) {
-		std::u16string name = u"f" + std::u16string(1, (char16_t)(u'0' + i));
-		auto bytes = pattern(steps[i].bytes, (uint8_t)(i * 50));
-		volume.add_file(name, bytes);
-		options += u"dtb=" + name + u" ";
-		want.insert(want.end(), bytes.begin(), bytes.end());
-		addr = size = 0xbad;
-		fw.clear_call_log();
-		unsigned before = fw.call_count("AllocatePages");
-		ASSERT_EQ(load(options), EFI_SUCCESS);
-		EXPECT_EQ(fw.memory().allocated_page_count(), steps[i].pages_after) << i;
-		EXPECT_EQ(fw.call_count("AllocatePages") - before, steps[i].allocations_after) << i;
-		EXPECT_EQ(loaded(), want) << i;
-		free_page_range(size, addr);
-	}
-	EXPECT_TRUE(fw.errors().empty());
+TEST_F(LoadFiles, GrowthAllocatesOnlyWhenThePageCountGrows) {
+  struct step {
+    size_t bytes;
+    UINT64 pages_after;
+    unsigned allocations_after;
+  } steps[] = {{5000, 2, 1}, {3000, 2, 1}, {192, 2, 1}, {1, 3, 2}};
+  std::u16string options;
+  std::vector<uint8_t> want;
+  for (size_t i = 0; i < 4; i++) {
+    std::u16string name = u"f" + std::u16string(1, (char16_t)(u'0' + i));
+    auto bytes = pattern(steps[i].bytes, (uint8_t)(i * 50));
+    volume.add_file(name, bytes);
+    options += u"dtb=" + name + u" ";
+    want.insert(want.end(), bytes.begin(), bytes.end());
+    addr = size = 0xbad;
+    fw.clear_call_log();
+    unsigned before = fw.call_count("AllocatePages");
+    ASSERT_EQ(load(options), EFI_SUCCESS);
+    EXPECT_EQ(fw.memory().allocated_page_count(), steps[i].pages_after) << i;
+    EXPECT_EQ(fw.call_count("AllocatePages") - before, steps[i].allocations_after) << i;
+    EXPECT_EQ(loaded(), want) << i;
+    free_page_range(size, addr);
+  }
+  EXPECT_TRUE(fw.errors().empty());
 }
 
-TEST_F(LoadFiles, EmptyFileAllocatesNothing)
-{
-	volume.add_file(u"empty", {});
-	ASSERT_EQ(load(u"dtb=empty"), EFI_SUCCESS);
-	EXPECT_EQ(addr, 0u);
-	EXPECT_EQ(size, 0u);
-	EXPECT_EQ(fw.call_count("AllocatePages"), 0u);
-	EXPECT_EQ(volume.open_count(), 0);
+TEST_F(LoadFiles, EmptyFileAllocatesNothing) {
+  volume.add_file(u"empty", {});
+  ASSERT_EQ(load(u"dtb=empty"), EFI_SUCCESS);
+  EXPECT_EQ(addr, 0u);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(fw.call_count("AllocatePages"), 0u);
+  EXPECT_EQ(volume.open_count(), 0);
 }
 
-TEST_F(LoadFiles, SoftLimitFallsBackToHardOnlyWhenOutOfResources)
-{
-	volume.add_file(u"a", pattern(10, 0));
-	fw.fail_call("AllocatePages", 1, EFI_OUT_OF_RESOURCES);
-	ASSERT_EQ(load(u"dtb=a", 0x1000, 0xffffffff), EFI_SUCCESS);
-	EXPECT_EQ(fw.call_count("AllocatePages"), 2u);
+TEST_F(LoadFiles, SoftLimitFallsBackToHardOnlyWhenOutOfResources) {
+  volume.add_file(u"a", pattern(10, 0));
+  fw.fail_call("AllocatePages", 1, EFI_OUT_OF_RESOURCES);
+  ASSERT_EQ(load(u"dtb=a", 0x1000, 0xffffffff), EFI_SUCCESS);
+  EXPECT_EQ(fw.call_count("AllocatePages"), 2u);
 
-	free_page_range(size, addr);
-	addr = size = 0xbad;
-	fw.fail_call("AllocatePages", 1, EFI_INVALID_PARAMETER);
-	EXPECT_EQ(load(u"dtb=a", 0x1000, 0xffffffff), EFI_INVALID_PARAMETER);
-	EXPECT_NE(console_text(fw).find("ERROR: Failed to allocate memory for files\n"),
-		  std::string::npos);
-	expect_nothing_left();
+  free_page_range(size, addr);
+  addr = size = 0xbad;
+  fw.fail_call("AllocatePages", 1, EFI_INVALID_PARAMETER);
+  EXPECT_EQ(load(u"dtb=a", 0x1000, 0xffffffff), EFI_INVALID_PARAMETER);
+  EXPECT_NE(console_text(fw).find("ERROR: Failed to allocate memory for files\n"),
+            std::string::npos);
+  expect_nothing_left();
 }
 
 struct failure_row {
-	const char *what;
-	const char *service;
-	unsigned nth;
-	const char *message;
+  const char *what;
+  const char *service;
+  unsigned nth;
+  const char *message;
 };
 
-TEST_F(LoadFiles, FailuresReleaseEverything)
-{
-	const failure_row rows[] = {
-		{"protocol", "HandleProtocol", 1, "ERROR: Failed to handle fs_proto\n"},
-		{"volume", "SimpleFileSystem.OpenVolume", 1, "ERROR: Failed to open volume\n"},
-		{"second open", "File.Open", 2, "ERROR: Failed to open file: two.dtb\n"},
-		{"second info", "File.GetInfo", 2, "ERROR: Failed to get file info\n"},
-		{"second allocation", "AllocatePages", 2, "ERROR: Failed to allocate memory for files\n"},
-		{"second read", "File.Read", 2, "ERROR: Failed to read file\n"},
-	};
-	volume.add_file(u"one.dtb", pattern(3000, 1));
-	volume.add_file(u"two.dtb", pattern(3000, 2));
-	for (const failure_row &r : rows) {
-		fw.console().clear();
-		addr = size = 0xbad;
-		fw.fail_call(r.service, r.nth, EFI_DEVICE_ERROR);
-		EXPECT_EQ(load(u"dtb=one.dtb dtb=two.dtb"), EFI_DEVICE_ERROR) << r.what;
-		EXPECT_EQ(console_text(fw), std::string("EFI stub: ") + r.message) << r.what;
-		expect_nothing_left();
-	}
+TEST_F(LoadFiles, FailuresReleaseEverything) {
+  const failure_row rows[] = {
+      {"protocol", "HandleProtocol", 1, "ERROR: Failed to handle fs_proto\n"},
+      {"volume", "SimpleFileSystem.OpenVolume", 1, "ERROR: Failed to open volume\n"},
+      {"second open", "File.Open", 2, "ERROR: Failed to open file: two.dtb\n"},
+      {"second info", "File.GetInfo", 2, "ERROR: Failed to get file info\n"},
+      {"second allocation", "AllocatePages", 2, "ERROR: Failed to allocate memory for files\n"},
+      {"second read", "File.Read", 2, "ERROR: Failed to read file\n"},
+  };
+  volume.add_file(u"one.dtb", pattern(3000, 1));
+  volume.add_file(u"two.dtb", pattern(3000, 2));
+  for (const failure_row &r : rows) {
+    fw.console().clear();
+    addr = size = 0xbad;
+    fw.fail_call(r.service, r.nth, EFI_DEVICE_ERROR);
+    EXPECT_EQ(load(u"dtb=one.dtb dtb=two.dtb"), EFI_DEVICE_ERROR) << r.what;
+    EXPECT_EQ(console_text(fw), std::string("EFI stub: ") + r.message) << r.what;
+    expect_nothing_left();
+  }
 }
 
-TEST_F(LoadFiles, MissingFileIsNamedInTheMessage)
-{
-	ASSERT_EQ(load(u"dtb=//boot/none.dtb"), EFI_NOT_FOUND);
-	EXPECT_EQ(console_text(fw), "EFI stub: ERROR: Failed to open file: boot\\none.dtb\n");
-	expect_nothing_left();
+TEST_F(LoadFiles, MissingFileIsNamedInTheMessage) {
+  ASSERT_EQ(load(u"dtb=//boot/none.dtb"), EFI_NOT_FOUND);
+  EXPECT_EQ(console_text(fw), "EFI stub: ERROR: Failed to open file: boot\\none.dtb\n");
+  expect_nothing_left();
 }
 
-TEST_F(LoadFiles, FileEndingBeforeItsSizeIsAReadFailure)
-{
-	volume.add_file(u"short", pattern(100, 3));
-	volume.set_reported_size(u"short", 6000);
-	EXPECT_EQ(load(u"dtb=short"), EFI_END_OF_FILE);
-	EXPECT_EQ(console_text(fw), "EFI stub: ERROR: Failed to read file\n");
-	expect_nothing_left();
+TEST_F(LoadFiles, FileEndingBeforeItsSizeIsAReadFailure) {
+  volume.add_file(u"short", pattern(100, 3));
+  volume.set_reported_size(u"short", 6000);
+  EXPECT_EQ(load(u"dtb=short"), EFI_END_OF_FILE);
+  EXPECT_EQ(console_text(fw), "EFI stub: ERROR: Failed to read file\n");
+  expect_nothing_left();
 }
 
-TEST_F(LoadFiles, SizesThatWouldWrapAreRefused)
-{
-	volume.add_file(u"a", pattern(5000, 3));
-	volume.add_file(u"huge", pattern(1, 3));
-	volume.set_reported_size(u"huge", 0xfffff000u);
-	EXPECT_EQ(load(u"dtb=a dtb=huge"), EFI_OUT_OF_RESOURCES);
-	EXPECT_EQ(console_text(fw), "EFI stub: ERROR: Failed to allocate memory for files\n");
-	expect_nothing_left();
+TEST_F(LoadFiles, SizesThatWouldWrapAreRefused) {
+  volume.add_file(u"a", pattern(5000, 3));
+  volume.add_file(u"huge", pattern(1, 3));
+  volume.set_reported_size(u"huge", 0xfffff000u);
+  EXPECT_EQ(load(u"dtb=a dtb=huge"), EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(console_text(fw), "EFI stub: ERROR: Failed to allocate memory for files\n");
+  expect_nothing_left();
 }
 
-} // namespace
+}  // namespace

@@ -5,8 +5,8 @@
 #include "efi.h"
 
 struct option_scan {
-	const uint8_t *cursor; // first unit not yet consumed (may be unaligned)
-	uint32_t units_left;
+  const uint8_t *cursor;  // first unit not yet consumed (may be unaligned)
+  uint32_t units_left;
 };
 
 // Moves past the next occurrence of the option (at least one unit must follow it); false

@@ -6,81 +6,80 @@
 
 static const EFI_GUID pci_io_guid = EFI_PCI_IO_PROTOCOL_GUID;
 
-static EFI_PCI_IO_PROTOCOL *pci_io_of(EFI_HANDLE handle)
-{
-	void *iface = nullptr;
-	if (system_table_ptr->BootServices->HandleProtocol(handle, (EFI_GUID *)&pci_io_guid,
-							   &iface) != EFI_SUCCESS)
-		return nullptr;
-	return (EFI_PCI_IO_PROTOCOL *)iface;
+static EFI_PCI_IO_PROTOCOL *pci_io_of(EFI_HANDLE handle) {
+  void *iface = nullptr;
+  if (system_table_ptr->BootServices->HandleProtocol(handle, (EFI_GUID *)&pci_io_guid, &iface) !=
+      EFI_SUCCESS)
+    return nullptr;
+  return (EFI_PCI_IO_PROTOCOL *)iface;
 }
 
-static bool read_config16(EFI_PCI_IO_PROTOCOL *pci, UINT32 offset, UINT16 *value)
-{
-	return pci->Pci.Read(pci, EfiPciIoWidthUint16, offset, 1, value) == EFI_SUCCESS;
+static bool read_config16(EFI_PCI_IO_PROTOCOL *pci, UINT32 offset, UINT16 *value) {
+  return pci->Pci.Read(pci, EfiPciIoWidthUint16, offset, 1, value) == EFI_SUCCESS;
 }
 
-static void disconnect_off_bus_zero(EFI_HANDLE handle)
-{
-	EFI_PCI_IO_PROTOCOL *pci = pci_io_of(handle);
-	if (!pci)
-		return;
-	UINTN segment, bus, device, function;
-	if (pci->GetLocation(pci, &segment, &bus, &device, &function) != EFI_SUCCESS || bus == 0)
-		return;
-	UINT16 class_word;
-	if (!read_config16(pci, PCI_CONFIG_CLASS_WORD, &class_word) ||
-	    class_word == PCI_CLASS_VGA_DISPLAY)
-		return;
-	system_table_ptr->BootServices->DisconnectController(handle, nullptr, nullptr);
+static void disconnect_off_bus_zero(EFI_HANDLE handle) {
+  EFI_PCI_IO_PROTOCOL *pci = pci_io_of(handle);
+  if (!pci)
+    return;
+  UINTN segment, bus, device, function;
+  if (pci->GetLocation(pci, &segment, &bus, &device, &function) != EFI_SUCCESS || bus == 0)
+    return;
+  UINT16 class_word;
+  if (!read_config16(pci, PCI_CONFIG_CLASS_WORD, &class_word) ||
+      class_word == PCI_CLASS_VGA_DISPLAY)
+    return;
+  system_table_ptr->BootServices->DisconnectController(handle, nullptr, nullptr);
 }
 
-static void stop_bridge_mastering(EFI_HANDLE handle)
-{
-	EFI_PCI_IO_PROTOCOL *pci = pci_io_of(handle);
-	if (!pci)
-		return;
-	UINT16 class_word, command;
-	if (!read_config16(pci, PCI_CONFIG_CLASS_WORD, &class_word) ||
-	    class_word != PCI_CLASS_PCI_BRIDGE)
-		return;
-	if (!read_config16(pci, PCI_CONFIG_COMMAND, &command) ||
-	    !(command & PCI_COMMAND_BUS_MASTER))
-		return;
-	command = (UINT16)(command & ~PCI_COMMAND_BUS_MASTER);
-	if (pci->Pci.Write(pci, EfiPciIoWidthUint16, PCI_CONFIG_COMMAND, 1, &command) !=
-	    EFI_SUCCESS)
-		log_printf("\x01" "3ERROR: Failed to disable PCI busmastering\n");
+static void stop_bridge_mastering(EFI_HANDLE handle) {
+  EFI_PCI_IO_PROTOCOL *pci = pci_io_of(handle);
+  if (!pci)
+    return;
+  UINT16 class_word, command;
+  if (!read_config16(pci, PCI_CONFIG_CLASS_WORD, &class_word) || class_word != PCI_CLASS_PCI_BRIDGE)
+    return;
+  if (!read_config16(pci, PCI_CONFIG_COMMAND, &command) || !(command & PCI_COMMAND_BUS_MASTER))
+    return;
+  command = (UINT16)(command & ~PCI_COMMAND_BUS_MASTER);
+  if (pci->Pci.Write(pci, EfiPciIoWidthUint16, PCI_CONFIG_COMMAND, 1, &command) != EFI_SUCCESS)
+    log_printf(
+        "\x01"
+        "3ERROR: Failed to disable PCI busmastering\n");
 }
 
-void quiesce_pci_bus_masters(void)
-{
-	EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
-	UINTN size = 0;
-	EFI_STATUS st = bs->LocateHandle(ByProtocol, (EFI_GUID *)&pci_io_guid, nullptr,
-					 &size, nullptr);
-	if (st == EFI_SUCCESS || st == EFI_NOT_FOUND)
-		return;
-	if (st != EFI_BUFFER_TOO_SMALL) {
-		log_printf("\x01" "3ERROR: Failed to locate PCI I/O handles'\n");
-		return;
-	}
-	void *buffer;
-	if (bs->AllocatePool(EfiLoaderData, size, &buffer) != EFI_SUCCESS) {
-		log_printf("\x01" "3ERROR: Failed to allocate memory for 'pci_handle'\n");
-		return;
-	}
-	EFI_HANDLE *pci_handle = (EFI_HANDLE *)buffer;
-	if (bs->LocateHandle(ByProtocol, (EFI_GUID *)&pci_io_guid, nullptr, &size,
-			     pci_handle) != EFI_SUCCESS) {
-		log_printf("\x01" "3ERROR: Failed to locate PCI I/O handles'\n");
-		bs->FreePool(buffer);
-		return;
-	}
-	UINTN count = size / sizeof(EFI_HANDLE);
-	for (UINTN i = 0; i < count; i++)
-		disconnect_off_bus_zero(pci_handle[i]);
-	for (UINTN i = 0; i < count; i++)
-		stop_bridge_mastering(pci_handle[i]);
-	bs->FreePool(buffer);
+void quiesce_pci_bus_masters(void) {
+  EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
+  UINTN size = 0;
+  EFI_STATUS st = bs->LocateHandle(ByProtocol, (EFI_GUID *)&pci_io_guid, nullptr, &size, nullptr);
+  if (st == EFI_SUCCESS || st == EFI_NOT_FOUND)
+    return;
+  if (st != EFI_BUFFER_TOO_SMALL) {
+    log_printf(
+        "\x01"
+        "3ERROR: Failed to locate PCI I/O handles'\n");
+    return;
+  }
+  void *buffer;
+  if (bs->AllocatePool(EfiLoaderData, size, &buffer) != EFI_SUCCESS) {
+    log_printf(
+        "\x01"
+        "3ERROR: Failed to allocate memory for 'pci_handle'\n");
+    return;
+  }
+  EFI_HANDLE *pci_handle = (EFI_HANDLE *)buffer;
+  if (bs->LocateHandle(ByProtocol, (EFI_GUID *)&pci_io_guid, nullptr, &size, pci_handle) !=
+      EFI_SUCCESS) {
+    log_printf(
+        "\x01"
+        "3ERROR: Failed to locate PCI I/O handles'\n");
+    bs->FreePool(buffer);
+    return;
+  }
+  UINTN count = size / sizeof(EFI_HANDLE);
+  for (UINTN i = 0; i < count; i++)
+    disconnect_off_bus_zero(pci_handle[i]);
+  for (UINTN i = 0; i < count; i++)
+    stop_bridge_mastering(pci_handle[i]);
+  bs->FreePool(buffer);
 }

@@ -11,59 +11,63 @@ static const EFI_GUID seed_table_guid = SEED_CONFIG_TABLE_GUID;
 static const EFI_GUID rng_protocol_guid = EFI_RNG_PROTOCOL_GUID;
 static const EFI_GUID rng_algorithm_raw = EFI_RNG_ALGORITHM_RAW;
 
-static void warn_retained(const void *previous)
-{
-	if (previous)
-		log_printf("\x01" "4WARNING: Retaining bootloader-supplied seed only");
+static void warn_retained(const void *previous) {
+  if (previous)
+    log_printf(
+        "\x01"
+        "4WARNING: Retaining bootloader-supplied seed only");
 }
 
-EFI_STATUS install_seed_table(void)
-{
-	EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
-	void *iface;
-	EFI_STATUS st = bs->LocateProtocol((EFI_GUID *)&rng_protocol_guid, nullptr, &iface);
-	if (st != EFI_SUCCESS)
-		return st;
-	EFI_RNG_PROTOCOL *rng = (EFI_RNG_PROTOCOL *)iface;
+EFI_STATUS install_seed_table(void) {
+  EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
+  void *iface;
+  EFI_STATUS st = bs->LocateProtocol((EFI_GUID *)&rng_protocol_guid, nullptr, &iface);
+  if (st != EFI_SUCCESS)
+    return st;
+  EFI_RNG_PROTOCOL *rng = (EFI_RNG_PROTOCOL *)iface;
 
-	uint8_t *previous = (uint8_t *)find_config_table(&seed_table_guid);
-	uint32_t carried = 0;
-	if (previous) {
-		memcpy(&carried, previous, 4);
-		if (carried > SEED_CARRY_MAX)
-			carried = 0;
-	}
+  uint8_t *previous = (uint8_t *)find_config_table(&seed_table_guid);
+  uint32_t carried = 0;
+  if (previous) {
+    memcpy(&carried, previous, 4);
+    if (carried > SEED_CARRY_MAX)
+      carried = 0;
+  }
 
-	uint32_t size = SEED_FRESH_BYTES + carried;
-	void *pool;
-	st = bs->AllocatePool(EfiACPIReclaimMemory, 4 + size, &pool);
-	if (st != EFI_SUCCESS) {
-		log_printf("\x01" "4WARNING: Failed to allocate memory for RNG seed.\n");
-		warn_retained(previous);
-		return st;
-	}
-	uint8_t *record = (uint8_t *)pool;
+  uint32_t size = SEED_FRESH_BYTES + carried;
+  void *pool;
+  st = bs->AllocatePool(EfiACPIReclaimMemory, 4 + size, &pool);
+  if (st != EFI_SUCCESS) {
+    log_printf(
+        "\x01"
+        "4WARNING: Failed to allocate memory for RNG seed.\n");
+    warn_retained(previous);
+    return st;
+  }
+  uint8_t *record = (uint8_t *)pool;
 
-	// The generator writes straight into the record: no seed bytes pass through the stack.
-	st = rng->GetRNG(rng, (EFI_GUID *)&rng_algorithm_raw, SEED_FRESH_BYTES, record + 4);
-	if (st == EFI_UNSUPPORTED)
-		st = rng->GetRNG(rng, nullptr, SEED_FRESH_BYTES, record + 4);
-	if (st == EFI_SUCCESS) {
-		memcpy(record, &size, 4);
-		if (carried != 0)
-			memcpy(record + 4 + SEED_FRESH_BYTES, previous + 4, carried);
-		st = bs->InstallConfigurationTable((EFI_GUID *)&seed_table_guid, record);
-	}
-	if (st != EFI_SUCCESS) {
-		wipe_bytes(record, 4 + size);
-		bs->FreePool(record);
-		log_printf("\x01" "4WARNING: Failed to obtain seed from EFI_RNG_PROTOCOL\n");
-		warn_retained(previous);
-		return st;
-	}
-	if (carried != 0) {
-		wipe_bytes(previous + 4, carried);
-		bs->FreePool(previous);
-	}
-	return EFI_SUCCESS;
+  // The generator writes straight into the record: no seed bytes pass through the stack.
+  st = rng->GetRNG(rng, (EFI_GUID *)&rng_algorithm_raw, SEED_FRESH_BYTES, record + 4);
+  if (st == EFI_UNSUPPORTED)
+    st = rng->GetRNG(rng, nullptr, SEED_FRESH_BYTES, record + 4);
+  if (st == EFI_SUCCESS) {
+    memcpy(record, &size, 4);
+    if (carried != 0)
+      memcpy(record + 4 + SEED_FRESH_BYTES, previous + 4, carried);
+    st = bs->InstallConfigurationTable((EFI_GUID *)&seed_table_guid, record);
+  }
+  if (st != EFI_SUCCESS) {
+    wipe_bytes(record, 4 + size);
+    bs->FreePool(record);
+    log_printf(
+        "\x01"
+        "4WARNING: Failed to obtain seed from EFI_RNG_PROTOCOL\n");
+    warn_retained(previous);
+    return st;
+  }
+  if (carried != 0) {
+    wipe_bytes(previous + 4, carried);
+    bs->FreePool(previous);
+  }
+  return EFI_SUCCESS;
 }

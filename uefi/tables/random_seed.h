@@ -3,8 +3,8 @@
 #include "efi.h"
 
 enum : uint32_t {
-	SEED_FRESH_BYTES = 32,
-	SEED_CARRY_MAX = 512,
+  SEED_FRESH_BYTES = 32,
+  SEED_CARRY_MAX = 512,
 };
 
 // Layout: u32 seed_size, then seed_size bytes (fresh ones first, then the carried ones).

@@ -14,35 +14,35 @@ static CHAR16 MOK_SB_STATE_NAME[] = u"MokSBStateRT";
 enum : UINT32 { VARIABLE_NON_VOLATILE = 1 };
 
 // Reads a one-byte variable; anything longer fails with EFI_BUFFER_TOO_SMALL.
-static EFI_STATUS read_byte(CHAR16 *name, const EFI_GUID *guid, UINT32 *attributes,
-			    UINT8 *value)
-{
-	UINTN size = 1;
-	return system_table_ptr->RuntimeServices->GetVariable(name, (EFI_GUID *)guid,
-							      attributes, &size, value);
+static EFI_STATUS read_byte(CHAR16 *name, const EFI_GUID *guid, UINT32 *attributes, UINT8 *value) {
+  UINTN size = 1;
+  return system_table_ptr->RuntimeServices->GetVariable(name, (EFI_GUID *)guid, attributes, &size,
+                                                        value);
 }
 
-int query_secure_boot_state(void)
-{
-	UINT8 secure_boot;
-	EFI_STATUS st = read_byte(SECURE_BOOT_NAME, &global_variable_guid, nullptr, &secure_boot);
-	if (st == EFI_NOT_FOUND)
-		return SECURE_BOOT_STATE_OFF;
-	if (st != EFI_SUCCESS) {
-		log_printf("\x01" "3ERROR: Could not determine UEFI Secure Boot status.\n");
-		return SECURE_BOOT_STATE_UNKNOWN;
-	}
-	UINT8 setup_mode = 0;
-	read_byte(SETUP_MODE_NAME, &global_variable_guid, nullptr, &setup_mode);
-	if (secure_boot == 0 || setup_mode == 1)
-		return SECURE_BOOT_STATE_OFF;
+int query_secure_boot_state(void) {
+  UINT8 secure_boot;
+  EFI_STATUS st = read_byte(SECURE_BOOT_NAME, &global_variable_guid, nullptr, &secure_boot);
+  if (st == EFI_NOT_FOUND)
+    return SECURE_BOOT_STATE_OFF;
+  if (st != EFI_SUCCESS) {
+    log_printf(
+        "\x01"
+        "3ERROR: Could not determine UEFI Secure Boot status.\n");
+    return SECURE_BOOT_STATE_UNKNOWN;
+  }
+  UINT8 setup_mode = 0;
+  read_byte(SETUP_MODE_NAME, &global_variable_guid, nullptr, &setup_mode);
+  if (secure_boot == 0 || setup_mode == 1)
+    return SECURE_BOOT_STATE_OFF;
 
-	UINT8 mok_state;
-	UINT32 attributes;
-	if (read_byte(MOK_SB_STATE_NAME, &mok_variable_guid, &attributes, &mok_state) ==
-		    EFI_SUCCESS &&
-	    !(attributes & VARIABLE_NON_VOLATILE) && mok_state == 1)
-		return SECURE_BOOT_STATE_OFF;
-	log_printf("\x01" "6UEFI Secure Boot is enabled.\n");
-	return SECURE_BOOT_STATE_ON;
+  UINT8 mok_state;
+  UINT32 attributes;
+  if (read_byte(MOK_SB_STATE_NAME, &mok_variable_guid, &attributes, &mok_state) == EFI_SUCCESS &&
+      !(attributes & VARIABLE_NON_VOLATILE) && mok_state == 1)
+    return SECURE_BOOT_STATE_OFF;
+  log_printf(
+      "\x01"
+      "6UEFI Secure Boot is enabled.\n");
+  return SECURE_BOOT_STATE_ON;
 }

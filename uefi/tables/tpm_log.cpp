@@ -14,80 +14,77 @@ static const EFI_GUID tpm_log_table_guid = TPM_LOG_CONFIG_TABLE_GUID;
 static const EFI_GUID final_events_table_guid = EFI_TCG2_FINAL_EVENTS_TABLE_GUID;
 static const EFI_GUID tcg2_protocol_guid = EFI_TCG2_PROTOCOL_GUID;
 
-static const uint8_t *as_pointer(UINTN addr)
-{
-	return (const uint8_t *)(uintptr_t)addr;
+static const uint8_t *as_pointer(UINTN addr) {
+  return (const uint8_t *)(uintptr_t)addr;
 }
 
 // Finds the log, preferring the crypto-agile format; false when there is none.
-static bool locate_log(EFI_TCG2_PROTOCOL *tcg2, uint8_t *format, UINTN *location,
-		       UINTN *last)
-{
-	EFI_PHYSICAL_ADDRESS loc = 0, last_entry = 0;
-	BOOLEAN truncated;
-	if (tcg2->GetEventLog(tcg2, EFI_TCG2_EVENT_LOG_FORMAT_TCG_2, &loc, &last_entry,
-			      &truncated) == EFI_SUCCESS &&
-	    loc != 0) {
-		*format = TPM_LOG_FORMAT_TCG_2;
-	} else {
-		loc = 0;
-		last_entry = 0;
-		if (tcg2->GetEventLog(tcg2, EFI_TCG2_EVENT_LOG_FORMAT_TCG_1_2, &loc, &last_entry,
-				      &truncated) != EFI_SUCCESS ||
-		    loc == 0)
-			return false;
-		*format = TPM_LOG_FORMAT_TCG_1_2;
-	}
-	*location = (UINTN)loc;
-	*last = (UINTN)last_entry;
-	return true;
+static bool locate_log(EFI_TCG2_PROTOCOL *tcg2, uint8_t *format, UINTN *location, UINTN *last) {
+  EFI_PHYSICAL_ADDRESS loc = 0, last_entry = 0;
+  BOOLEAN truncated;
+  if (tcg2->GetEventLog(tcg2, EFI_TCG2_EVENT_LOG_FORMAT_TCG_2, &loc, &last_entry, &truncated) ==
+          EFI_SUCCESS &&
+      loc != 0) {
+    *format = TPM_LOG_FORMAT_TCG_2;
+  } else {
+    loc = 0;
+    last_entry = 0;
+    if (tcg2->GetEventLog(tcg2, EFI_TCG2_EVENT_LOG_FORMAT_TCG_1_2, &loc, &last_entry, &truncated) !=
+            EFI_SUCCESS ||
+        loc == 0)
+      return false;
+    *format = TPM_LOG_FORMAT_TCG_1_2;
+  }
+  *location = (UINTN)loc;
+  *last = (UINTN)last_entry;
+  return true;
 }
 
-void install_tpm_log_table(void)
-{
-	EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
-	void *iface;
-	if (bs->LocateProtocol((EFI_GUID *)&tcg2_protocol_guid, nullptr, &iface) != EFI_SUCCESS)
-		return;
-	tpm_log_view view = {};
-	UINTN location, last;
-	if (!locate_log((EFI_TCG2_PROTOCOL *)iface, &view.format, &location, &last))
-		return;
+void install_tpm_log_table(void) {
+  EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
+  void *iface;
+  if (bs->LocateProtocol((EFI_GUID *)&tcg2_protocol_guid, nullptr, &iface) != EFI_SUCCESS)
+    return;
+  tpm_log_view view = {};
+  UINTN location, last;
+  if (!locate_log((EFI_TCG2_PROTOCOL *)iface, &view.format, &location, &last))
+    return;
 
-	// The firmware's memory map tells how far its log and final-events table may reach.
-	UINTN log_end = memory_extent_end(location);
-	if (log_end == 0)
-		return;
-	view.location = as_pointer(location);
-	view.last_entry = last != 0 ? as_pointer(last) : nullptr;
-	view.log_end = as_pointer(log_end);
-	if (view.format == TPM_LOG_FORMAT_TCG_2) {
-		const void *table = find_config_table(&final_events_table_guid);
-		UINTN table_addr = (UINTN)table;
-		UINTN table_end = table ? memory_extent_end(table_addr) : 0;
-		if (table_end != 0) {
-			view.final_table = as_pointer(table_addr);
-			view.final_end = as_pointer(table_end);
-		}
-	}
-	tpm_log_sizes sizes;
-	if (!measure_tpm_log(view, &sizes))
-		return;
+  // The firmware's memory map tells how far its log and final-events table may reach.
+  UINTN log_end = memory_extent_end(location);
+  if (log_end == 0)
+    return;
+  view.location = as_pointer(location);
+  view.last_entry = last != 0 ? as_pointer(last) : nullptr;
+  view.log_end = as_pointer(log_end);
+  if (view.format == TPM_LOG_FORMAT_TCG_2) {
+    const void *table = find_config_table(&final_events_table_guid);
+    UINTN table_addr = (UINTN)table;
+    UINTN table_end = table ? memory_extent_end(table_addr) : 0;
+    if (table_end != 0) {
+      view.final_table = as_pointer(table_addr);
+      view.final_end = as_pointer(table_end);
+    }
+  }
+  tpm_log_sizes sizes;
+  if (!measure_tpm_log(view, &sizes))
+    return;
 
-	void *pool;
-	if (sizes.log_size > UINT32_MAX - TPM_LOG_RECORD_EXTRA ||
-	    bs->AllocatePool(EfiACPIReclaimMemory, sizes.log_size + TPM_LOG_RECORD_EXTRA, &pool) !=
-		    EFI_SUCCESS) {
-		log_printf("\x01" "3ERROR: Unable to allocate memory for event log\n");
-		return;
-	}
-	uint8_t *record = (uint8_t *)pool;
-	memset(record, 0, sizes.log_size + TPM_LOG_RECORD_EXTRA);
-	memcpy(record, &sizes.log_size, 4);
-	memcpy(record + 4, &sizes.final_events_bytes, 4);
-	record[8] = view.format;
-	memcpy(record + TPM_LOG_RECORD_HEADER, view.location, sizes.log_size);
-	if (bs->InstallConfigurationTable((EFI_GUID *)&tpm_log_table_guid, record) !=
-	    EFI_SUCCESS)
-		bs->FreePool(record);
+  void *pool;
+  if (sizes.log_size > UINT32_MAX - TPM_LOG_RECORD_EXTRA ||
+      bs->AllocatePool(EfiACPIReclaimMemory, sizes.log_size + TPM_LOG_RECORD_EXTRA, &pool) !=
+          EFI_SUCCESS) {
+    log_printf(
+        "\x01"
+        "3ERROR: Unable to allocate memory for event log\n");
+    return;
+  }
+  uint8_t *record = (uint8_t *)pool;
+  memset(record, 0, sizes.log_size + TPM_LOG_RECORD_EXTRA);
+  memcpy(record, &sizes.log_size, 4);
+  memcpy(record + 4, &sizes.final_events_bytes, 4);
+  record[8] = view.format;
+  memcpy(record + TPM_LOG_RECORD_HEADER, view.location, sizes.log_size);
+  if (bs->InstallConfigurationTable((EFI_GUID *)&tpm_log_table_guid, record) != EFI_SUCCESS)
+    bs->FreePool(record);
 }

@@ -5,14 +5,14 @@
 #include "efi.h"
 
 enum : uint8_t {
-	TPM_LOG_FORMAT_TCG_1_2 = 1,
-	TPM_LOG_FORMAT_TCG_2 = 2,
+  TPM_LOG_FORMAT_TCG_1_2 = 1,
+  TPM_LOG_FORMAT_TCG_2 = 2,
 };
 
 // Record layout: u32 log_size, u32 final_events_bytes, u8 log_format, the log, 3 zero bytes.
 enum : uint32_t {
-	TPM_LOG_RECORD_HEADER = 9,
-	TPM_LOG_RECORD_EXTRA = 12,
+  TPM_LOG_RECORD_HEADER = 9,
+  TPM_LOG_RECORD_EXTRA = 12,
 };
 
 // Byte size of the TCG_PCR_EVENT2 at `event`, measured with the Spec ID table of the log's
@@ -20,22 +20,22 @@ enum : uint32_t {
 // event) or `log_end` (for the Spec ID event) is read, and an event reaching past its end
 // measures 0.
 uint32_t agile_event_size(const uint8_t *event, const uint8_t *event_end,
-			  const uint8_t *spec_id_event, const uint8_t *log_end);
+                          const uint8_t *spec_id_event, const uint8_t *log_end);
 
 // What the firmware reported: its log [location, log_end) with the last event at
 // last_entry (0 = only a header), and the final-events table [final_table, final_end).
 struct tpm_log_view {
-	uint8_t format;
-	const uint8_t *location;
-	const uint8_t *last_entry;
-	const uint8_t *log_end;
-	const uint8_t *final_table;
-	const uint8_t *final_end;
+  uint8_t format;
+  const uint8_t *location;
+  const uint8_t *last_entry;
+  const uint8_t *log_end;
+  const uint8_t *final_table;
+  const uint8_t *final_end;
 };
 
 struct tpm_log_sizes {
-	uint32_t log_size;
-	uint32_t final_events_bytes;
+  uint32_t log_size;
+  uint32_t final_events_bytes;
 };
 
 // False when the last event lies outside the log, so no part of it can be copied.
