@@ -260,7 +260,8 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
   copy : {
     // The distance must reach only bytes written since the dictionary reset, and the
     // match must end inside the chunk.
-    uint32_t avail = dict_pos < dict_size ? dict_pos : dict_size;
+    const size_t written = pos - dict_start;
+    const size_t avail = written < dict_size ? written : dict_size;
     if (rep0 >= avail || len > end - pos)
       goto corrupt;
     uint8_t *dst = out + pos;
