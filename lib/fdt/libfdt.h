@@ -96,9 +96,10 @@ static inline fdt64_t cpu_to_fdt64(uint64_t x)
 	return r;
 }
 
-// Header fields.
+// Header fields, by byte offset: no access through a header pointer, since a tree being
+// rebuilt may lie at any alignment.
 #define fdt_get_header(fdt, field) \
-	(fdt32_ld(&((const struct fdt_header *)(fdt))->field))
+	(fdt32_ld((const fdt32_t *)((const char *)(fdt) + offsetof(struct fdt_header, field))))
 #define fdt_magic(fdt) (fdt_get_header(fdt, magic))
 #define fdt_totalsize(fdt) (fdt_get_header(fdt, totalsize))
 #define fdt_off_dt_struct(fdt) (fdt_get_header(fdt, off_dt_struct))
@@ -113,7 +114,7 @@ static inline fdt64_t cpu_to_fdt64(uint64_t x)
 #define FDT_SET_HEADER_FIELD_(name) \
 	static inline void fdt_set_##name(void *fdt, uint32_t val) \
 	{ \
-		fdt32_st(&((struct fdt_header *)fdt)->name, val); \
+		fdt32_st((char *)fdt + offsetof(struct fdt_header, name), val); \
 	}
 FDT_SET_HEADER_FIELD_(magic)
 FDT_SET_HEADER_FIELD_(totalsize)

@@ -164,6 +164,12 @@ TEST(FdtOpenInto, PutsBlocksInStandardOrder)
 	Blob in_place = b.resized(b.size() + 160);
 	ASSERT_EQ(fdt_open_into(in_place.data(), in_place.data(), (int)in_place.size()), 0);
 	EXPECT_EQ(contents(in_place.data()), contents(load_fixture("small").data()));
+	// The same with an old totalsize that is not a multiple of 4: the blocks are built at
+	// an address of that alignment.
+	Blob odd_end = b.resized(b.size() + 164);
+	set_be32(odd_end.data(), H_TOTALSIZE, (uint32_t)b.size() + 2);
+	ASSERT_EQ(fdt_open_into(odd_end.data(), odd_end.data(), (int)odd_end.size()), 0);
+	EXPECT_EQ(contents(odd_end.data()), contents(load_fixture("small").data()));
 	Blob too_tight = b.resized(b.size() + 100);
 	EXPECT_EQ(fdt_open_into(too_tight.data(), too_tight.data(), (int)too_tight.size()),
 		  -FDT_ERR_NOSPACE);

@@ -1,13 +1,14 @@
 // libFuzzer target: check, walk and read a tree, copy it with fdt_open_into, edit the copy
 // (setprop, add_subnode, setprop_inplace, del_mem_rsv) and pack it. The input either is a
 // tree (first byte with bit 7 set) or patches bytes of one of the compiled fixtures, so
-// that short runs reach deep into sound-looking trees. Trees live in buffers of exactly
+// that short runs reach deep into sound-looking trees; a new empty tree is one of them. Trees live in buffers of exactly
 // totalsize bytes, so AddressSanitizer sees any access outside the tree.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/fdt/blob.h"
@@ -104,7 +105,7 @@ void edit(void *fdt, Input &in)
 		for (uint8_t i = 0; i < len; i++)
 			value[i] = in.byte();
 		int err;
-		switch ((op >> 3) % 5) {
+		switch ((op >> 3) % 6) {
 		case 0:
 			err = fdt_setprop(fdt, node, name, value, len);
 			break;
@@ -119,6 +120,9 @@ void edit(void *fdt, Input &in)
 		}
 		case 3:
 			err = fdt_del_mem_rsv(fdt, op >> 6);
+			break;
+		case 4:
+			err = fdt_add_mem_rsv(fdt, (uint64_t)value[0] << 32 | len, op);
 			break;
 		default:
 			err = fdt_pack(fdt);
@@ -141,6 +145,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 	for (const char *name : {"small", "basic", "basic_v16", "chosen_bootargs", "zeros",
 				 "empty_root"})
 		bases->push_back(load_fixture(name));
+	Blob empty(128);
+	fdt_create_empty_tree(empty.data(), 128);
+	bases->push_back(std::move(empty));
 	return 0;
 }
 
@@ -169,8 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	tree = tree.resized(fdt_totalsize(tree.data()));
 	walk(tree.data());
 
-	Blob copy(fdt_totalsize(tree.data()) + (size_t)in.byte() * 4);
-	if (fdt_open_into(tree.data(), copy.data(), (int)copy.size()) != 0)
+	// Into a buffer of its own, or in place in a larger copy of the tree.
+	uint8_t room = in.byte();
+	Blob copy = tree.resized(fdt_totalsize(tree.data()) + (size_t)(room & 0x7f) * 4);
+	const void *from = room & 0x80 ? copy.data() : tree.data();
+	if (fdt_open_into(from, copy.data(), (int)copy.size()) != 0)
 		return 0;
 	require(fdt_check_header(copy.data()) == 0);
 	require(fdt_totalsize(copy.data()) == copy.size());
