@@ -62,7 +62,7 @@ class UefiBoot(unittest.TestCase):
 
     def test_plain_boot(self):
         append = "console=ttyAMA0 root=/dev/vda"
-        r = boot("uefi-small", append)
+        r = boot("boot-small", append)
         self.check_kernel(r, append)
         self.assertIn(BOOTING, r.console, r.describe())
         self.assertIn(EXITING, r.console, r.describe())
@@ -74,18 +74,18 @@ class UefiBoot(unittest.TestCase):
             self.assertGreaterEqual(virt, RUNTIME_VIRT_START, r.describe())
 
     def test_no_options(self):
-        r = boot("uefi-small")
+        r = boot("boot-small")
         self.check_kernel(r, None)
         self.assertIn(BOOTING, r.console, r.describe())
 
     def test_quiet(self):
-        r = boot("uefi-small", "quiet")
+        r = boot("boot-small", "quiet")
         self.check_kernel(r, "quiet")
         self.assertNotIn(BOOTING, r.console, r.describe())
         self.assertNotIn(EXITING, r.console, r.describe())
 
     def test_debug_names_the_destination(self):
-        r = boot("uefi-small", "efi=debug")
+        r = boot("boot-small", "efi=debug")
         self.check_kernel(r, "efi=debug")
         m = re.search(r"EFI stub: DEBUG: image addr == 0x([0-9a-f]+), reserve_addr == 0x([0-9a-f]+)",
                       r.console)
@@ -94,7 +94,7 @@ class UefiBoot(unittest.TestCase):
         self.assertEqual(int(m.group(1), 16) - int(m.group(2), 16), 0x5000)
 
     def test_novamap_keeps_physical_addresses(self):
-        r = boot("uefi-small", "efi=novamap")
+        r = boot("boot-small", "efi=novamap")
         self.check_kernel(r, "efi=novamap")
         runtime = [d for d in memory_map(r) if d[3] & EFI_MEMORY_RUNTIME]
         self.assertTrue(runtime, r.describe())
@@ -102,7 +102,7 @@ class UefiBoot(unittest.TestCase):
             self.assertEqual(virt, phys, r.describe())
 
     def test_kernel_larger_than_32_mib(self):
-        r = boot("uefi-large", "efi=debug")
+        r = boot("boot-large", "efi=debug")
         self.check_kernel(r, "efi=debug")
         self.assertGreater(r.int("image_size"), 32 << 20)
         # The kernel lies wholly in one loader-data range of the final map.
