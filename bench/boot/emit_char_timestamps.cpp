@@ -1,5 +1,5 @@
 // Benchmark builds only: every character of the boot path's messages goes to the
-// semihosting console with the virtual counter at that moment, "@<char> <count>\n".
+// semihosting console with the virtual counter at that moment: "@<char in hex> <count>\n".
 #include <stdint.h>
 
 extern "C" void emit_char(char c) {
@@ -9,7 +9,8 @@ extern "C" void emit_char(char c) {
   char line[24];
   int n = 0;
   line[n++] = '@';
-  line[n++] = c;
+  line[n++] = hex[(c >> 4) & 15];
+  line[n++] = hex[c & 15];
   line[n++] = ' ';
   for (int shift = 28; shift >= 0; shift -= 4) line[n++] = hex[(lo >> shift) & 15];
   line[n++] = '\n';

@@ -76,7 +76,7 @@ def main():
     marks = []
     for line in t.semihosting.splitlines():
         if line.startswith("@") and len(line) == 12:
-            marks.append((line[1], int(line[3:], 16)))
+            marks.append((chr(int(line[1:3], 16)), int(line[4:], 16)))
     text = "".join(c for c, _ in marks)
     before = "Uncompressing Vorel..."
     if not text.startswith(before + " done"):
