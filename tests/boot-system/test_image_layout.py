@@ -3,6 +3,7 @@
 the GOT first, and the link-time entry_link_table, read back from the built image."""
 import os
 import struct
+import subprocess
 import unittest
 
 import pefile
@@ -109,6 +110,15 @@ class ImageLayout(unittest.TestCase):
         self.assertEqual((t + 32 + link[8]) & 0xFFFFFFFF, s["decompressed_size_word"])
         for v in ("kernel_start_hyp_vectors", "hyp_handler_vectors"):
             self.assertEqual(s[v] % 32, 0, v)
+
+    def test_fatal_reports_are_the_boot_paths(self):
+        # lib/ carries a weak report_div_by_zero that only spins; the image takes the one
+        # that halts with the message.
+        nm = subprocess.run(["arm-none-eabi-nm", IMG + ".elf"], capture_output=True,
+                            check=True).stdout.decode().split("\n")
+        kinds = {f[2]: f[1] for f in (l.split() for l in nm) if len(f) == 3}
+        self.assertEqual(kinds.get("report_div_by_zero"), "t")  # not the weak "w"
+        self.assertEqual(kinds.get("fatal_halt"), "t")
 
 
 if __name__ == "__main__":

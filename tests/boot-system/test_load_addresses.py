@@ -12,6 +12,8 @@ from boot_images import KERNEL_OFFSET, image, systest
 BOARD = systest.board("virt-a15")
 RAM = BOARD.ram_base
 TREE = 0x4C000000
+LOW_TREE = 0x07000000  # integratorcp: RAM from 0
+LOW_LOADER = 0x06000000
 
 ONE_CELL = "#address-cells = <1>; #size-cells = <1>;"
 TWO_CELLS = "#address-cells = <2>; #size-cells = <2>;"
@@ -52,6 +54,12 @@ CASES = [
     ("not-a-tree", "boot-small", RAM + 0x1000000, None, RAM + KERNEL_OFFSET),
 ]
 
+# The image at its link address (0) on a board with RAM from 0, and memory from 1 MiB in
+# the tree: no copy and no GOT fix-up, only the clearing of the zero-initialised data.
+LINK_ADDRESS = ("link-address", "integratorcp-arm926", "boot-small", 0,
+                dts(ONE_CELL, "memory@100000 { device_type = \"memory\"; reg = <0x100000 0x7f00000>; };"),
+                0x200000 + KERNEL_OFFSET)
+
 
 def atag_list():
     core = struct.pack("<5I", 5, 0x54410001, 0, 4096, 0)
@@ -67,21 +75,32 @@ class LoadAddresses(unittest.TestCase):
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def test_cases(self):
-        for name, img, addr, source, destination in CASES:
+        rows = [(c[0], "virt-a15") + c[1:] for c in CASES] + [LINK_ADDRESS]
+        for name, board, img, addr, source, destination in rows:
             with self.subTest(name):
+                b = systest.board(board)
+                tree_at = TREE if b.ram_base == RAM else LOW_TREE
                 params = os.path.join(self.dir, name + ".bin")
                 if source is None:
                     with open(params, "wb") as f:
                         f.write(atag_list())
                 else:
                     systest.compile_dts(source, params)
-                loader = systest.Loader(entry=addr, r1=BOARD.r1, r2=TREE)
-                r = systest.run(BOARD, blobs=[(image(img), addr), (params, TREE)],
-                                loader=loader, timeout=120)
+                loader = systest.Loader(entry=addr, r1=b.r1, r2=tree_at)
+                blobs = [(image(img), addr), (params, tree_at)]
+                if addr == 0:
+                    # QEMU's own boot code sits at 0 when it starts a -kernel: start the
+                    # loader directly instead.
+                    at = LOW_LOADER
+                    blobs.append((loader.write(os.path.join(self.dir, "loader.bin")), at))
+                    r = systest.run(b, blobs=blobs, timeout=120,
+                                    extra=["-device", "loader,addr=0x%x,cpu-num=0" % at])
+                else:
+                    r = systest.run(b, blobs=blobs, loader=loader, timeout=120)
                 self.assertTrue(r.kernel_ran, r.describe())
                 self.assertEqual(r.status, 0, r.describe())
                 self.assertEqual(r.int("load"), destination, r.describe())
-                self.assertEqual((r.int("r0"), r.int("r1"), r.int("r2")), (0, BOARD.r1, TREE))
+                self.assertEqual((r.int("r0"), r.int("r1"), r.int("r2")), (0, b.r1, tree_at))
                 self.assertEqual(r.report["params"], "atags" if source is None else "fdt")
                 self.assertEqual(r.report["mode"], "svc")
                 self.assertEqual(r.report["checksum"], "ok")

@@ -1,0 +1,8 @@
+ENTRY(_start)
+SECTIONS
+{
+	. = 0x40010000;
+	.text : { *(.text.start) *(.text .text.*) }
+	.data : { *(.data .data.*) *(.bss .bss.*) }
+	/DISCARD/ : { *(.ARM.exidx* .ARM.attributes) }
+}
