@@ -106,6 +106,20 @@ TEST(FdtHeader, CorruptionsTable)
 	}
 }
 
+// As in libfdt, the header check only bounds the blocks by totalsize: blocks that overlap
+// pass it. Edits refuse such a tree (-FDT_ERR_BADLAYOUT); fdt_open_into rebuilds it.
+TEST(FdtHeader, OverlappingBlocksPassTheHeaderCheck)
+{
+	Blob b = load_fixture("small");
+	set_be32(b.data(), H_OFF_STRINGS, get_be32(b.data(), H_OFF_STRUCT) + 8);
+	EXPECT_EQ(fdt_check_header(b.data()), 0);
+	EXPECT_EQ(fdt_setprop(b.data(), 0, "a", "", 1), -FDT_ERR_BADLAYOUT);
+	Blob out(256);
+	ASSERT_EQ(fdt_open_into(b.data(), out.data(), 256), 0);
+	EXPECT_EQ(fdt_check_header(out.data()), 0);
+	EXPECT_EQ(fdt_setprop(out.data(), 0, "a", "", 1), 0);
+}
+
 TEST(FdtHeader, EmptyStringsBlockAtEndIsAccepted)
 {
 	Blob b = load_fixture("basic");
