@@ -142,6 +142,9 @@ class CacheBoot(unittest.TestCase):
         self.assertEqual(r.status, 0, r.describe())
         self.assertEqual(r.report["checksum"], "ok", r.describe())
         self.assertEqual((r.report["mmu"], r.report["dcache"]), ("0", "0"), r.describe())
+        # the registers the cache routines must keep reach the kernel (r7, r8 -> r1, r2)
+        expect = {"load": b.kernel_destination, "r0": 0, "r1": b.r1, "r2": b.r2}
+        self.assertEqual({k: r.int(k) for k in expect}, expect, r.describe())
         rows = {row for _, row, _ in dispatches}
         self.assertEqual(rows, {self.row}, "rows taken: %s" % dispatches)
         ops = [op for op, _, _ in dispatches]

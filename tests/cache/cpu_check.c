@@ -49,7 +49,8 @@ void check_on_cpu(void) {
 	put_str("\n");
 
 	uint32_t before = read_sctlr();
-	call_turn_on(dest);
+	uint32_t changed = call_preserves(turn_caches_on, dest);
+	if (changed & KEEP_ON) fail("turn_caches_on changed kept registers", changed, 0, row);
 	uint32_t on = read_sctlr();
 	put_str("sctlr before/on");
 	put_hex(before);
@@ -84,9 +85,12 @@ void check_on_cpu(void) {
 		        " hardware has none and returns the main ID; the eviction flush then reads"
 		        " 1 KiB in 8-byte steps instead of 64 KiB in 32-byte steps (QEMU has no caches"
 		        " to evict)\n");
-	call_flush(0x10000, 0x20000, 0);
-	call_flush(0x10000, 0x20000, 1);
-	call_turn_off();
+	changed = call_preserves(clean_invalidate_caches, 0x10000);
+	if (changed & KEEP_FLUSH) fail("clean_invalidate_caches changed kept registers", changed, 0, row);
+	changed = call_preserves(clean_invalidate_caches, 0x10000 | 1);
+	if (changed & KEEP_FLUSH) fail("deferred clean_invalidate_caches changed kept registers", changed, 0, row);
+	changed = call_preserves(turn_caches_off, dest);
+	if (changed & KEEP_OFF) fail("turn_caches_off changed kept registers", changed, 0, row);
 	uint32_t off = read_sctlr();
 	put_str("sctlr off");
 	put_hex(off);

@@ -18,10 +18,6 @@ static uint32_t cp15_dacr(void) { uint32_t v; __asm__ volatile("mrc p15, 0, %0, 
 #define SCTLR_U (1u << 22)
 #define SCTLR_TRE (1u << 28)
 
-// Bits of call_preserves' result: rn = bit n, sp = bit 13.
-#define KEEP_ON ((1u << 4) | (1u << 5) | (1u << 7) | (1u << 8) | (1u << 13))
-#define KEEP_OFF (0xF0u | (1u << 8) | (1u << 10) | (1u << 11) | (1u << 13))
-#define KEEP_FLUSH (0xF0u | (1u << 8) | (1u << 13))
 
 void check_v7_mmu(void) {
 	const uint32_t dest = 0x48008000, table = 0x48004000;
