@@ -1,5 +1,5 @@
 #include "tests/uefi-main/test_image_facts.h"
-#include "uefi/memory/image_facts.h"
+#include "image_info.h"
 
 namespace {
 uint32_t decompressed_size = 0x400000, zero_init_size = 0x3AAFC;

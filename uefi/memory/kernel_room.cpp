@@ -1,6 +1,6 @@
 // kernel_room_needed: the bytes from the region's start that the kernel occupies.
 #include "uefi/memory/kernel_region.h"
-#include "uefi/memory/image_facts.h"
+#include "image_info.h"
 
 UINT64 kernel_room_needed() {
   return static_cast<UINT64>(KERNEL_LOAD_OFFSET - KERNEL_REGION_OFFSET) + image_decompressed_size() +
