@@ -20,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   uint8_t *table = (uint8_t *)malloc(table_len ? table_len : 1);
   memcpy(log, data, log_len);
   memcpy(table, data + split, table_len);
+  // Inputs with flag 8 get a well-formed Spec ID header (PCR 0, EV_NO_ACTION, a zero
+  // digest, the signature), so the walks behind it are reached; the rest stays arbitrary.
+  if ((flags & 8) && log_len >= 60) {
+    memset(log, 0, 28);
+    log[4] = 3;
+    memcpy(log + 32, "Spec ID Event03", 16);
+  }
 
   tpm_log_view v = {};
   v.format = (flags & 1) ? TPM_LOG_FORMAT_TCG_2 : TPM_LOG_FORMAT_TCG_1_2;
