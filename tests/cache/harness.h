@@ -8,7 +8,7 @@ uint32_t call_row_for_midr(uint32_t midr);
 uint32_t call_turn_on(uint32_t dest);
 void call_turn_off(void);
 void call_flush(uint32_t start, uint32_t end, uint32_t deferred);
-void call_eviction(uint32_t midr);
+void call_eviction(uint32_t midr, uint32_t deferred);
 uint32_t call_preserves(void (*entry)(void), uint32_t r4_value);
 // What each entry point keeps, as bits of call_preserves' result (rn = bit n, sp = bit 13).
 #define KEEP_ON ((1u << 4) | (1u << 5) | (1u << 7) | (1u << 8) | (1u << 13))

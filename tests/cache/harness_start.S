@@ -158,13 +158,14 @@ trap_report:
 3:	b 3b
 	.ltorg
 
-// void call_eviction(uint32_t midr): the eviction flush with r9 = midr as the dispatcher
-// would pass it; a value equal to the cache type register stands for a core without one.
+// void call_eviction(uint32_t midr, uint32_t deferred): the eviction flush with r9 = midr
+// as the dispatcher would pass it; a value equal to the cache type register stands for a
+// core without one.
 	.text
 	.globl call_eviction
 call_eviction:
 	push {r4-r11, lr}
 	mov r9, r0
-	mov r4, #0
+	mov r4, r1
 	bl clean_invalidate_by_eviction
 	pop {r4-r11, pc}

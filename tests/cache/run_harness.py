@@ -20,6 +20,7 @@ EXPECTED_FLUSH = {
 EXPECTED_EVICTION = {
     6: (0xC00, 8),       # 0x400 << 1, times 1.5 for M; 8 << 0
     7: (0x10000, 32),    # no cache type register
+    8: None,             # caches_deferred: nothing read
 }
 
 
@@ -72,8 +73,14 @@ def main():
                 n, [hex(a) for a in got_lines], [hex(a) for a in want_lines], got_passes[0], want_passes))
             ok = False
     routine = sym["clean_invalidate_by_eviction"]
-    for n, (size, stride) in EXPECTED_EVICTION.items() if check_flush else []:
+    for n, want in EXPECTED_EVICTION.items() if check_flush else []:
         got = evictions.get(n)
+        if want is None:
+            if got is not None:
+                print("FAIL eviction case %d: read while deferred %s" % (n, got))
+                ok = False
+            continue
+        size, stride = want
         if got is None or got[:2] != (size, stride) or got[2] != (got[2] & ~0x3F) or \
                 not routine - 0x40 < got[2] <= routine + 0x80:
             print("FAIL eviction case %d: (bytes, stride, base) %s, want (0x%x, %d, near 0x%x)" % (

@@ -64,9 +64,11 @@ void check_v7_flush_ranges(void) {
 	uint32_t ctr;
 	__asm__ volatile("mrc p15, 0, %0, c0, c0, 1" : "=r"(ctr));
 	harness_mark(6);
-	call_eviction(read_midr());
+	call_eviction(read_midr(), 0);
 	harness_mark(7);
-	call_eviction(ctr);
+	call_eviction(ctr, 0);
+	harness_mark(8);
+	call_eviction(ctr, 1);  // deferred: no reads at all
 	harness_mark(0);
 	if (ctr != 0x8444C004) fail("cache type register of this model changed", ctr, 0x8444C004, 0);
 }
