@@ -3,11 +3,12 @@
 their other branches, and the memory start read from exact device trees (QEMU's -dtb would
 rewrite the memory nodes)."""
 import os
+import re
 import shutil
 import struct
 import unittest
 
-from boot_images import KERNEL_OFFSET, image, systest
+from boot_images import KERNEL_OFFSET, image, symbols, systest
 
 BOARD = systest.board("virt-a15")
 RAM = BOARD.ram_base
@@ -104,6 +105,22 @@ class LoadAddresses(unittest.TestCase):
                 self.assertEqual(r.report["params"], "atags" if source is None else "fdt")
                 self.assertEqual(r.report["mode"], "svc")
                 self.assertEqual(r.report["checksum"], "ok")
+
+
+    def test_user_mode_asks_for_svc(self):
+        # QEMU does not serve the request (it stops with a register dump), which shows it
+        # was made: r0 = 0x17 at the image's SVC #0x123456, still in user mode.
+        addr = RAM + 0x1000000
+        img = image("boot-small")
+        loader = systest.Loader(entry=addr, r1=BOARD.r1, r2=BOARD.r2, user_mode=True)
+        r = systest.run(BOARD, blobs=[(img, addr)], loader=loader, timeout=30)
+        self.assertIn("Unsupported SemiHosting SWI 0x17", r.stderr, r.describe())
+        self.assertIn("R00=00000017", r.stderr)
+        self.assertIn("usr32", r.stderr)
+        self.assertFalse(r.kernel_ran)
+        pc = int(re.search(r"R15=([0-9a-f]{8})", r.stderr).group(1), 16) - addr
+        sym = symbols(img + ".elf")
+        self.assertTrue(sym["boot_entry"] < pc < sym["cache_decision"], hex(pc))
 
 
 if __name__ == "__main__":
