@@ -5,6 +5,7 @@
 #include "tests/uefi-main/test_image_facts.h"
 #include "uefi/memreserve.h"
 #include "uefi/tables/cpu_state.h"
+#include "tests/firmware/sim_files.h"
 #include "lib/fdt/libfdt.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -17,6 +18,7 @@ const EFI_GUID cpu_guid = CPU_STATE_CONFIG_TABLE_GUID;
 const EFI_GUID memreserve_guid = MEMRESERVE_CONFIG_TABLE_GUID;
 const EFI_GUID properties_guid = EFI_PROPERTIES_TABLE_GUID;
 const EFI_GUID rt_properties_guid = EFI_RT_PROPERTIES_TABLE_GUID;
+const EFI_GUID display_guid = DISPLAY_INFO_CONFIG_TABLE_GUID;
 
 bool has(const std::string &out, const char *text) { return out.find(text) != std::string::npos; }
 
@@ -78,6 +80,7 @@ TEST(Entry, BootsWithTheFirmwaresTreeAndHandsOverTheNewOne) {
   ASSERT_NE(memreserve, nullptr);
   EXPECT_EQ(f.fw.memory().find_pool(memreserve)->size, 16u);
   EXPECT_EQ(std::vector<UINT8>(memreserve, memreserve + 16), std::vector<UINT8>(16, 0));
+  EXPECT_EQ(f.fw.config_tables().find(display_guid), nullptr) << "no graphics output";
 }
 
 TEST(Entry, NoTreeAnywhereGivesAnEmptyOne) {
@@ -232,6 +235,24 @@ unsigned memreserve_pool_call() {
       break;
   }
   return pools;
+}
+
+TEST(Entry, FailedHandOverFreesALoadedTreeFileOnce) {
+  boot_fixture f;
+  f.publish_tree();
+  sim::Volume volume;
+  std::vector<uint8_t> board(256);
+  fdt_create_empty_tree(board.data(), board.size());
+  volume.add_file(u"board.dtb", board);
+  const EFI_GUID global = EFI_GLOBAL_VARIABLE;
+  f.fw.variables().set(u"SecureBoot", global, 6, {0});
+  f.fw.set_load_options(u"dtb=board.dtb");
+  f.fw.fail_call("ExitBootServices", 1, EFI_DEVICE_ERROR);
+  boot_outcome b = run_boot(f.fw);
+  EXPECT_EQ(b.status, EFI_LOAD_ERROR);
+  EXPECT_TRUE(has(b.console, "EFI stub: Using DTB from command line\n")) << b.console;
+  EXPECT_EQ(f.fw.memory().allocated_page_count(), 0u);
+  EXPECT_TRUE(f.fw.errors().empty()) << f.fw.errors().front();
 }
 
 TEST(Entry, MemreserveFailuresAreReportedAndTheBootGoesOn) {

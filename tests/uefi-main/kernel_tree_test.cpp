@@ -290,6 +290,29 @@ TEST(TakeOver, SecondRefusalAndOtherRefusalsAreFinal) {
   }
 }
 
+// A re-read map without a stride cannot be walked: the exit is refused, nothing loops.
+TEST(TakeOver, RetriedMapWithoutStrideIsRefused) {
+  tree_fixture t;
+  t.fw.exit_boot_services = [](UINTN) { return EFI_INVALID_PARAMETER; };
+  int reads = 0;
+  t.fw.get_memory_map = [&](UINTN *size, EFI_MEMORY_DESCRIPTOR *map, UINTN *key, UINTN *ds, UINT32 *ver) {
+    *ds = ++reads == 3 ? 0 : 40;
+    if (*size < t.fw.map_bytes()) {
+      *size = t.fw.map_bytes();
+      return EFI_BUFFER_TOO_SMALL;
+    }
+    *size = t.fw.map_bytes();
+    t.fw.write_map(map);
+    *key = 1;
+    *ver = 1;
+    return EFI_SUCCESS;
+  };
+  EXPECT_EQ(t.build(), EFI_LOAD_ERROR);
+  EXPECT_EQ(reads, 3);
+  EXPECT_EQ(t.fw.exit_keys.size(), 1u);
+  EXPECT_NE(t.fw.console_utf8().find("ERROR: Exit boot services failed.\n"), std::string::npos);
+}
+
 // More runtime regions in the final map than the first map's buffer holds: the exit is
 // refused instead of writing past the buffer.
 TEST(TakeOver, RuntimeCopiesNeverRunPastTheBuffer) {
