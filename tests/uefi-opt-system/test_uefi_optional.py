@@ -1,7 +1,9 @@
 """The optional UEFI steps on real firmware (QEMU virt, AAVMF32), with the test kernel
 reporting what it received: the initrd from QEMU's -initrd, "noinitrd", a "dtb=" file from
 a FAT volume started by the UEFI shell's startup script, the display table of a ramfb
-adapter with "video=efifb:list", and the seed table of a virtio RNG."""
+adapter with "video=efifb:list" and with a resolution request, the seed table of a virtio
+RNG, and a boot that quiesces PCI bus masters. This firmware offers no TCG2 protocol (QEMU
+has no TPM here), so the TPM log table is left to the unit tests."""
 import os
 import shutil
 import struct
@@ -86,16 +88,23 @@ class OptionalSteps(unittest.TestCase):
         self.assertIn(SEED_GUID, t, r.describe())
         self.assertEqual(struct.unpack_from("<I", t[SEED_GUID], 0)[0], 32)
 
-    def test_noinitrd_and_pci_quiescing(self):
+    def test_noinitrd_pci_quiescing_and_a_resolution(self):
         initrd = os.path.join(self.scratch, "initrd.img")
         with open(initrd, "wb") as f:
             f.write(b"\x55" * 4096)
         r = self.boot(kernel=image(), initrd=initrd,
-                      append="noinitrd efi=disable_early_pci_dma",
-                      extra=["-device", "virtio-rng-pci"])
+                      append="noinitrd efi=disable_early_pci_dma video=efifb:1024x768",
+                      # A device behind a PCIe root port: off bus 0, behind a bridge.
+                      extra=["-device", "ramfb", "-device", "pcie-root-port,id=rp1,chassis=1",
+                             "-device", "virtio-rng-pci,bus=rp1"])
         self.assertNotIn("chosen.vorel,initrd-start", r.report, r.describe())
         self.assertNotIn("chosen.vorel,initrd-end", r.report)
         self.assertNotIn("initrd", r.console.lower().replace("noinitrd", ""))
+        # The requested mode was set and the table describes it.
+        self.assertNotIn("ERROR", r.console, r.describe())
+        d = tables(r)[DISPLAY_GUID]
+        self.assertEqual(struct.unpack_from("<HH", d, 0x12), (1024, 768))
+        self.assertEqual(struct.unpack_from("<H", d, 0x24)[0], 1024 * 4)
 
     def test_dtb_file_from_the_shell(self):
         volume = os.path.join(self.scratch, "fat")
