@@ -76,21 +76,38 @@ bool set_props(lzma2_dec *s, uint32_t b) {
     RC_NORMALIZE();                                       \
   } while (0)
 
-// The same without a branch on the bit (literal bits are the least predictable ones):
-// `mask` is 0 for a 0 bit and all ones for a 1 bit. A 0 bit moves the probability up by
-// (2048 - p) >> 5, a 1 bit down by p >> 5; both are p - ((p - t) >> 5) with an arithmetic
-// shift, t = 2017 for 0 and 0 for 1.
-#define RC_BIT_MASK(pp, mask)                                         \
-  do {                                                                \
-    prob *p_ = (pp);                                                  \
-    uint32_t pr_ = *p_;                                               \
-    uint32_t bound_ = (range >> 11) * pr_;                            \
-    mask = 0u - (uint32_t)(code >= bound_);                           \
-    range = (code >= bound_) ? range - bound_ : bound_;               \
-    code -= bound_ & mask;                                            \
-    *p_ = (prob)(pr_ - (uint32_t)((int32_t)(pr_ - (2017 & ~mask)) >> 5)); \
-    RC_NORMALIZE();                                                   \
+// The same without a branch on the bit (literal and tree bits are the least predictable
+// ones); `one` gets the bit. On ARM the selects become conditional execution. Elsewhere
+// compilers may turn them back into branches, so the update is arithmetic: a 0 bit moves
+// the probability up by (2048 - p) >> 5, a 1 bit down by p >> 5, and both are
+// p - ((p - t) >> 5) with an arithmetic shift, t = 2017 for a 0 bit and 0 for a 1 bit.
+#if defined(__arm__)
+#define RC_BIT_SELECT(pp, one)                                          \
+  do {                                                                  \
+    prob *p_ = (pp);                                                    \
+    uint32_t pr_ = *p_;                                                 \
+    uint32_t bound_ = (range >> 11) * pr_;                              \
+    one = code >= bound_;                                               \
+    range = one ? range - bound_ : bound_;                              \
+    code = one ? code - bound_ : code;                                  \
+    uint32_t delta_ = one ? 0u - (pr_ >> 5) : (2048 - pr_) >> 5;        \
+    *p_ = (prob)(pr_ + delta_);                                         \
+    RC_NORMALIZE();                                                     \
   } while (0)
+#else
+#define RC_BIT_SELECT(pp, one)                                          \
+  do {                                                                  \
+    prob *p_ = (pp);                                                    \
+    uint32_t pr_ = *p_;                                                 \
+    uint32_t bound_ = (range >> 11) * pr_;                              \
+    one = code >= bound_;                                               \
+    uint32_t mask_ = 0u - one;                                          \
+    range = one ? range - bound_ : bound_;                              \
+    code -= bound_ & mask_;                                             \
+    *p_ = (prob)(pr_ - (uint32_t)((int32_t)(pr_ - (2017 & ~mask_)) >> 5)); \
+    RC_NORMALIZE();                                                     \
+  } while (0)
+#endif
 
 // Bit tree of n bits, most significant first; `sym` ends as the value.
 #define RC_TREE(probs, n, sym)                            \
@@ -99,8 +116,8 @@ bool set_props(lzma2_dec *s, uint32_t b) {
     sym = 1;                                              \
     for (uint32_t k_ = 0; k_ < (n); k_++) {               \
       uint32_t m_;                                        \
-      RC_BIT_MASK(t_ + sym, m_);                          \
-      sym = (sym << 1) | (m_ & 1);                        \
+      RC_BIT_SELECT(t_ + sym, m_);                        \
+      sym = (sym << 1) | m_;                        \
     }                                                     \
     sym -= 1u << (n);                                     \
   } while (0)
@@ -152,9 +169,9 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
       uint32_t sym = 1;
       if (state < kLiteralStates) {
         do {
-          uint32_t m;
-          RC_BIT_MASK(lit + sym, m);
-          sym = (sym << 1) | (m & 1);
+          uint32_t b;
+          RC_BIT_SELECT(lit + sym, b);
+          sym = (sym << 1) | b;
         } while (sym < 0x100);
       } else {
         // Matched literal: the byte at rep0 steers the probabilities while bits agree.
@@ -164,10 +181,10 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
         do {
           match <<= 1;
           uint32_t mbit = match & offs;
-          uint32_t m;
-          RC_BIT_MASK(lit + offs + mbit + sym, m);
-          sym = (sym << 1) | (m & 1);
-          offs &= mbit ^ ~m;
+          uint32_t b;
+          RC_BIT_SELECT(lit + offs + mbit + sym, b);
+          sym = (sym << 1) | b;
+          offs &= b ? mbit : ~mbit;
         } while (sym < 0x100);
       }
       out[pos++] = (uint8_t)sym;
@@ -194,10 +211,10 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
           prob *t = p->dist_special + dist - slot - 1;
           uint32_t i = 1;
           for (uint32_t k = 0; k < direct; k++) {
-            uint32_t m;
-            RC_BIT_MASK(t + i, m);
-            i = (i << 1) | (m & 1);
-            dist |= (m & 1) << k;
+            uint32_t b;
+            RC_BIT_SELECT(t + i, b);
+            i = (i << 1) | b;
+            dist |= b << k;
           }
         } else {
           dist = 2 | (slot & 1);
@@ -211,10 +228,10 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
           dist <<= 4;
           uint32_t i = 1;
           for (uint32_t k = 0; k < 4; k++) {
-            uint32_t m;
-            RC_BIT_MASK(p->dist_align + i, m);
-            i = (i << 1) | (m & 1);
-            dist |= (m & 1) << k;
+            uint32_t b;
+            RC_BIT_SELECT(p->dist_align + i, b);
+            i = (i << 1) | b;
+            dist |= b << k;
           }
           // The end-of-payload marker has no place in LZMA2.
           if (dist == 0xFFFFFFFF)
