@@ -99,13 +99,16 @@ def main():
     ns = lambda ticks: ticks * 1_000_000_000 // freq  # noqa: E731
     stamps, chars = {}, []
     for line in r.semihosting.splitlines():
-        m = re.match(r"^@(.) ([0-9a-f]{8}|[0-9a-f]{16})\r?$", line)
-        if not m:
-            continue
-        if len(m.group(2)) == 16:
+        line = line.rstrip("\r")
+        m = re.match(r"^@([SR]) ([0-9a-f]{16})$", line)
+        if m:
             stamps[m.group(1)] = int(m.group(2), 16)
-        else:
-            chars.append((m.group(1), int(m.group(2), 16)))
+            continue
+        # The boot path's characters: "@<code in hex> <count>" (or "@<char> <count>").
+        m = re.match(r"^@([0-9a-f]{2}|.) ([0-9a-f]{8})$", line)
+        if m:
+            c = m.group(1)
+            chars.append((chr(int(c, 16)) if len(c) == 2 else c, int(m.group(2), 16)))
     text = "".join(c for c, _ in chars)
     start = text.find("Uncompressing Vorel...")
     done = text.find(" done")
