@@ -107,6 +107,22 @@ class LoadAddresses(unittest.TestCase):
                 self.assertEqual(r.report["checksum"], "ok")
 
 
+    def test_garbage_behind_the_image(self):
+        # RAM behind the file (zero-initialised data, stack, arena) full of ones: the entry
+        # must clear the zero-initialised data itself. The UEFI path's firmware zeroes it,
+        # QEMU's RAM starts zeroed; a loader need not.
+        addr = RAM + 0x1000000
+        img = image("boot-small")
+        sym = symbols(img + ".elf")
+        fill = os.path.join(self.dir, "fill.bin")
+        with open(fill, "wb") as f:
+            f.write(b"\xff" * (sym["_arena_end"] - sym["header_end"]))
+        loader = systest.Loader(entry=addr, r1=BOARD.r1, r2=BOARD.r2)
+        r = systest.run(BOARD, blobs=[(img, addr), (fill, addr + sym["header_end"])],
+                        loader=loader, timeout=30)
+        self.assertTrue(r.kernel_ran, r.describe())
+        self.assertEqual(r.status, 0, r.describe())
+
     def test_user_mode_asks_for_svc(self):
         # QEMU does not serve the request (it stops with a register dump), which shows it
         # was made: r0 = 0x17 at the image's SVC #0x123456, still in user mode.
