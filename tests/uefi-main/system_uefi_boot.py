@@ -16,6 +16,7 @@ EFI_MEMORY_RUNTIME = 1 << 63
 RUNTIME_VIRT_START = 0x20000000
 BOOTING = "EFI stub: Booting Vorel Kernel..."
 EXITING = "EFI stub: Exiting boot services..."
+KERNEL_ZERO_INIT = 0x4000  # the images' "KLSZ" zero-initialised size (tests/boot-system)
 
 
 def image(name):
@@ -105,13 +106,17 @@ class UefiBoot(unittest.TestCase):
         r = boot("boot-large", "efi=debug")
         self.check_kernel(r, "efi=debug")
         self.assertGreater(r.int("image_size"), 32 << 20)
-        # The kernel lies wholly in one loader-data range of the final map.
-        load, size = r.int("load"), r.int("image_size")
+        # The kernel and the 16 KiB of zero-initialised data its image asks for ("KLSZ") lie
+        # wholly in one loader-data range of the final map: the region grew past 32 MiB.
+        load, size = r.int("load"), r.int("image_size") + KERNEL_ZERO_INIT
         holder = [d for d in memory_map(r) if d[1] <= load < d[1] + d[2] * 4096]
         self.assertEqual(len(holder), 1, r.describe())
         t, phys, pages, attr, virt = holder[0]
         self.assertEqual(t, EFI_LOADER_DATA, r.describe())
         self.assertGreaterEqual(phys + pages * 4096, load + size, r.describe())
+        m = re.search(r"reserve_addr == 0x([0-9a-f]+)", r.console)
+        self.assertIsNotNone(m, r.describe())
+        self.assertLessEqual(int(m.group(1), 16), load - 0x5000)
 
 
 if __name__ == "__main__":

@@ -27,7 +27,7 @@ EFI_STATUS alloc_lowest_fit(UINTN size, UINTN align, UINTN *addr, UINTN min) {
     EFI_MEMORY_DESCRIPTOR *d = memory_descriptor_at(map, i * desc_size);
     if (d->Type != EfiConventionalMemory)
       continue;
-    if (static_cast<UINT32>(d->Attribute) & MEMORY_HOT_PLUGGABLE)
+    if (static_cast<UINT32>(d->Attribute) & EFI_MEMORY_HOT_PLUGGABLE)
       continue;
     if (d->NumberOfPages < pages)
       continue;

@@ -16,7 +16,6 @@ struct memory_map_request {
 constexpr UINTN EFI_PAGE_BYTES = 4096;
 constexpr UINTN MAP_INITIAL_DESCS = 32;
 constexpr UINTN MAP_SPARE_DESCS = 8;
-constexpr UINT64 MEMORY_HOT_PLUGGABLE = 0x100000;
 
 // Reads the memory map into a pool buffer with room for at least eight more descriptors.
 EFI_STATUS fetch_memory_map(const memory_map_request *req);

@@ -73,7 +73,7 @@ bool write_chosen(void *fdt, UINT64 initrd_addr, UINT64 initrd_size, const char 
 void clear_runtime_virtual_starts(EFI_MEMORY_DESCRIPTOR *map, UINTN map_size, UINTN desc_size) {
   for (UINTN off = 0; off < map_size; off += desc_size) {
     EFI_MEMORY_DESCRIPTOR *d = memory_descriptor_at(map, off);
-    if (d->Attribute & EFI_MEMORY_RUNTIME_BIT)
+    if (d->Attribute & EFI_MEMORY_RUNTIME)
       d->VirtualStart = 0;
   }
 }

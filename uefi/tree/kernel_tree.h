@@ -5,7 +5,6 @@
 
 constexpr UINTN NEW_TREE_SIZE = 0x200000;
 constexpr UINT64 RUNTIME_VIRT_START_DEFAULT = 0x20000000;
-constexpr UINT64 EFI_MEMORY_RUNTIME_BIT = 0x8000000000000000ull;
 
 // Base of the packed virtual addresses given to the runtime regions.
 extern UINT64 runtime_virt_start;

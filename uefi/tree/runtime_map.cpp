@@ -20,7 +20,7 @@ bool build_runtime_virtual_map(EFI_MEMORY_DESCRIPTOR *map, UINTN map_size, UINTN
   UINT64 base = runtime_virt_start;
   for (UINTN off = 0; off < map_size; off += desc_size) {
     EFI_MEMORY_DESCRIPTOR *d = memory_descriptor_at(map, off);
-    if (!(d->Attribute & EFI_MEMORY_RUNTIME_BIT))
+    if (!(d->Attribute & EFI_MEMORY_RUNTIME))
       continue;
     d->VirtualStart = d->PhysicalStart;
     if (opt_novamap)
