@@ -11,7 +11,7 @@
 // memory. out_size 0xFFFFFFFF means "no limit". The decoder never reads outside
 // [in, in + in_size), never writes outside [out, out + out_size) and never reads output it
 // has not written. It stops at the end of the first Stream Footer and leaves later bytes
-// alone; on success in_pos is the offset just past that footer and out_pos the size of the
+// alone; on success in_pos is the offset just past that footer and out_pos the end of the
 // decoded data.
 //
 // Accepted: check none or CRC-32; one block filter chain of LZMA2 (dictionary byte 0..39),
@@ -56,11 +56,13 @@ struct xz_dec;
 extern uint32_t crc32_lut[256];
 void xz_crc32_init(void);
 
-// A decoder for mode XZ_SINGLE (dict_max is not used). Its memory comes from arena_alloc;
-// null when that fails or the mode is not XZ_SINGLE.
+// A decoder for mode XZ_SINGLE (dict_max is not used). Its memory is one block from
+// arena_alloc (28,312 bytes on 32-bit ARM, mostly LZMA probabilities); null when that
+// fails or the mode is not XZ_SINGLE.
 struct xz_dec *xz_dec_init(enum xz_mode mode, uint32_t dict_max);
 // Decodes one whole stream from b->in + b->in_pos into b->out + b->out_pos. May be called
-// again on the same decoder for another stream.
+// again on the same decoder for another stream. After an error the output holds whatever
+// had been decoded, and in_pos and out_pos show about where decoding stopped.
 enum xz_ret xz_dec_run(struct xz_dec *s, struct xz_buf *b);
 // Gives the decoder's memory back through arena_free. Null is allowed.
 void xz_dec_end(struct xz_dec *s);
