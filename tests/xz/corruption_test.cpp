@@ -161,6 +161,18 @@ TEST(Truncation, EveryPrefixOfASmallStream) {
   }
 }
 
+// CRC-32 catches every single-bit error, so no flipped bit anywhere in a stream may pass.
+TEST(BitFlips, EverySingleBitIsCaught) {
+  const bytes full = data_file("c-tiny.xz");
+  ASSERT_GT(full.size(), 100u);
+  for (size_t i = 0; i < full.size(); i++)
+    for (int bit = 0; bit < 8; bit++) {
+      bytes in = full;
+      in[i] ^= (uint8_t)(1 << bit);
+      EXPECT_NE(decode(in, 2048).ret, XZ_STREAM_END) << "bit " << bit << " of byte " << i;
+    }
+}
+
 // Two streams back to back: the first is decoded, and the decoder stops at its footer.
 TEST(Streams, StopsAfterTheFirstStream) {
   bytes one = data_file("c-base.xz"), raw = data_file("small.raw");

@@ -116,6 +116,13 @@ corrupt = {
     'lzma-alone': ['--format=lzma', '--lzma1=preset=6'],
     'raw': ['--format=raw', '--lzma2=preset=6'],
 }
+# A tiny stream for sweeps over every bit.
+r = subprocess.run(['xz', '-c', '--format=xz'] + image, input=small[:1024], stdout=subprocess.PIPE,
+                   check=True)
+with open(os.path.join(out, 'c-tiny.xz'), 'wb') as f:
+    f.write(r.stdout)
+with open(os.path.join(out, 'tiny.raw'), 'wb') as f:
+    f.write(small[:1024])
 for name, args in corrupt.items():
     r = subprocess.run(['xz', '-c'] + args, input=small, stdout=subprocess.PIPE, check=True)
     with open(os.path.join(out, 'c-%s.xz' % name), 'wb') as f:
