@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr UINT64 EFI_SYSTEM_TABLE_SIGNATURE_VALUE = 0x5453595320494249ull;  // "IBI SYST"
 constexpr UINTN INITRD_WINDOW_SIZE = 0x20000000;
 constexpr UINT64 PROPERTIES_NON_EXECUTABLE_PE_DATA = 0x1;
 constexpr UINT32 RT_SUPPORTED_SET_VIRTUAL_ADDRESS_MAP = 0x80;
@@ -60,7 +59,7 @@ void read_runtime_properties() {
 extern "C" EFI_STATUS uefi_entry_point(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE *system_table) {
   // 1. System table.
   system_table_ptr = system_table;
-  if (system_table->Hdr.Signature != EFI_SYSTEM_TABLE_SIGNATURE_VALUE)
+  if (system_table->Hdr.Signature != EFI_SYSTEM_TABLE_SIGNATURE)  // "IBI SYST"
     return EFI_INVALID_PARAMETER;
 
   // 2. Processor state and LPAE check.
@@ -94,7 +93,7 @@ extern "C" EFI_STATUS uefi_entry_point(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE
     return cleanup_after_options(&s, status);
   }
 
-  // 6.
+  // 6. The first message under the options.
   log_printf(LOG_INFO "Booting Vorel Kernel...\n");
 
   // 7. Display, only when graphics-output handles exist.
