@@ -81,10 +81,9 @@ def main():
                 ok = False
             continue
         size, stride = want
-        if got is None or got[:2] != (size, stride) or got[2] != (got[2] & ~0x3F) or \
-                not routine - 0x40 < got[2] <= routine + 0x80:
-            print("FAIL eviction case %d: (bytes, stride, base) %s, want (0x%x, %d, near 0x%x)" % (
-                n, got and tuple(hex(v) for v in got), size, stride, routine))
+        if got is None or got != (size, stride, routine & ~0x3F):
+            print("FAIL eviction case %d: (bytes, stride, base) %s, want (0x%x, %d, 0x%x)" % (
+                n, got and tuple(hex(v) for v in got), size, stride, routine & ~0x3F))
             ok = False
     print("run_harness: %s (qemu exit %d)" % ("passed" if ok else "FAILED", rc))
     return 0 if ok else 1
