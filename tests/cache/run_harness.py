@@ -15,7 +15,10 @@ EXPECTED_FLUSH = {
     3: ([0x40100000], 1),
     4: ([], 1),
     5: ([0xFFFFFF80, 0xFFFFFFC0], 1),
+    9: ([], 1),
 }
+# A case that cleans more lines than this has run away (a wrapped range walks 4 GiB).
+MAX_LINES = 64
 # case number -> (bytes read, stride) of the eviction flush
 EXPECTED_EVICTION = {
     6: (0xC00, 8),       # 0x400 << 1, times 1.5 for M; 8 << 0
@@ -53,6 +56,8 @@ def main():
             lines, passes = seen[case[0]]
             if pc == line:
                 lines.append(regs[0])
+                if len(lines) > MAX_LINES:
+                    return False  # stop the guest: this case would not end in time
             elif pc == barriers:
                 passes[0] += 1
 
@@ -69,8 +74,9 @@ def main():
     for n, (want_lines, want_passes) in EXPECTED_FLUSH.items() if check_flush else []:
         got_lines, got_passes = seen.get(n, ([], [0]))
         if got_lines != want_lines or got_passes[0] != want_passes:
-            print("FAIL flush case %d: lines %s (want %s), barrier passes %d (want %d)" % (
-                n, [hex(a) for a in got_lines], [hex(a) for a in want_lines], got_passes[0], want_passes))
+            print("FAIL flush case %d: %d lines %s (want %s), barrier passes %d (want %d)" % (
+                n, len(got_lines), [hex(a) for a in got_lines[:8]], [hex(a) for a in want_lines],
+                got_passes[0], want_passes))
             ok = False
     routine = sym["clean_invalidate_by_eviction"]
     for n, want in EXPECTED_EVICTION.items() if check_flush else []:

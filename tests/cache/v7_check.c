@@ -69,6 +69,8 @@ void check_v7_flush_ranges(void) {
 	call_eviction(ctr, 0);
 	harness_mark(8);
 	call_eviction(ctr, 1);  // deferred: no reads at all
+	harness_mark(9);
+	call_flush(0, 0, 0);    // empty at address 0: nothing, not all 4 GiB
 	harness_mark(0);
 	if (ctr != 0x8444C004) fail("cache type register of this model changed", ctr, 0x8444C004, 0);
 }
