@@ -133,3 +133,20 @@ seeds = [os.path.join(out, n) for n in sorted(os.listdir(out))
          if n.endswith('.xz') and os.path.getsize(os.path.join(out, n)) <= (16 << 10)]
 with open(os.path.join(out, 'fuzz-seeds.txt'), 'w') as f:
     f.write(','.join(seeds))
+
+# Seeds for the LZMA2 fuzz target: a dictionary-size byte, then raw LZMA2 data.
+l2 = []
+for name, data, args, dict_sel in [
+        ('text', small[:3000], '--lzma2=preset=6,dict=4KiB', 0),
+        ('a32', inputs['a32-code'][:6000], '--lzma2=preset=9e,dict=8KiB,lc=0,lp=2,pb=2', 1),
+        ('random', inputs['random'][:1500], '--lzma2=preset=0,dict=4KiB', 0),
+        ('zeros', bytes(70000), '--lzma2=preset=1,dict=64KiB', 4),
+        ('mixed', inputs['mixed'][:5000], '--lzma2=preset=6,dict=4KiB,lc=4,lp=0,pb=4', 0)]:
+    r = subprocess.run(['xz', '--format=raw', '-c', args], input=data, stdout=subprocess.PIPE,
+                       check=True)
+    path = os.path.join(out, 'l2-%s.bin' % name)
+    with open(path, 'wb') as f:
+        f.write(bytes([dict_sel]) + r.stdout)
+    l2.append(path)
+with open(os.path.join(out, 'fuzz-lzma2-seeds.txt'), 'w') as f:
+    f.write(','.join(l2))
