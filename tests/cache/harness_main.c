@@ -19,6 +19,7 @@ int harness_main(void) {
 	check_section_tables();
 	check_v7_mmu();
 	check_v7_flush_ranges();
+	harness_mark(100);  // the gdb side traces every routine's CP15 accesses here
 #endif
 	put_str(failure_count ? "cache harness: FAILED\n" : "cache harness: passed\n");
 	return failure_count ? 1 : 0;

@@ -6,6 +6,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cp15_trace  # noqa: E402
 import gdbstub  # noqa: E402
 
 # case number -> (DCCIMVAC addresses, ICIALLU/barrier passes) the flush must produce
@@ -19,6 +20,8 @@ EXPECTED_FLUSH = {
 }
 # A case that cleans more lines than this has run away (a wrapped range walks 4 GiB).
 MAX_LINES = 64
+# The mark at which the CP15 traces of every routine run (cp15_trace.py).
+TRACE_MARK = 100
 # case number -> (bytes read, stride) of the eviction flush
 EXPECTED_EVICTION = {
     6: (0xC00, 8),       # 0x400 << 1, times 1.5 for M; 8 << 0
@@ -42,8 +45,13 @@ def main():
     evictions = {}
     case = [0]
 
+    traced = []
+
     def on_stop(stub, pc, regs):
-        if pc == mark:
+        if pc == mark and regs[0] == TRACE_MARK:
+            traced.extend(cp15_trace.run_all(stub, sym) or ["traced"])
+            print("CP15 traces of %d cases run" % len(cp15_trace.CASES))
+        elif pc == mark:
             case[0] = regs[0]
             seen.setdefault(case[0], ([], [0]))
             if case[0] in EXPECTED_EVICTION:
@@ -78,6 +86,11 @@ def main():
                 n, len(got_lines), [hex(a) for a in got_lines[:8]], [hex(a) for a in want_lines],
                 got_passes[0], want_passes))
             ok = False
+    if check_flush:
+        for message in traced if traced else ["FAIL CP15 traces did not run"]:
+            if message != "traced":
+                print(message)
+                ok = False
     routine = sym["clean_invalidate_by_eviction"]
     for n, want in EXPECTED_EVICTION.items() if check_flush else []:
         got = evictions.get(n)
