@@ -45,7 +45,12 @@ boot_entry:
 	msr ELR_hyp, r1
 	eret
 	.arch armv4t
-1:	msr cpsr_c, r0
+	// r8 and r9 are banked in FIQ mode: carry them across in r2 (still the loader's r2)
+	// and r3.
+1:	mov r3, r9
+	msr cpsr_c, r0
+	mov r8, r2
+	mov r9, r3
 2:	msr spsr_cxsf, r9		// the entry mode, read back at the copy and the hand-over
 
 	// 4. Start of RAM: the 128 MiB block we run in, checked against the device tree.

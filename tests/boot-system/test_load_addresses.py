@@ -123,6 +123,23 @@ class LoadAddresses(unittest.TestCase):
         self.assertTrue(r.kernel_ran, r.describe())
         self.assertEqual(r.status, 0, r.describe())
 
+    def test_fiq_mode_entry(self):
+        # FIQ mode banks r8-r12: the machine number, the tree pointer and the entry mode
+        # must reach SVC all the same. The tree moves the memory start off the guess.
+        addr = RAM + 0x1000000
+        tree = systest.compile_dts(
+            dts(ONE_CELL, "memory@40100000 { device_type = \"memory\"; reg = <0x40100000 0x3ff00000>; };"),
+            os.path.join(self.dir, "fiq.dtb"))
+        loader = systest.Loader(entry=addr, r1=BOARD.r1, r2=TREE, fiq_mode=True)
+        r = systest.run(BOARD, blobs=[(image("boot-small"), addr), (tree, TREE)], loader=loader,
+                        timeout=30)
+        self.assertTrue(r.kernel_ran, r.describe())
+        self.assertEqual(r.status, 0, r.describe())
+        self.assertEqual((r.int("r0"), r.int("r1"), r.int("r2")), (0, BOARD.r1, TREE))
+        self.assertEqual(r.int("load"), RAM + 0x200000 + KERNEL_OFFSET)
+        self.assertEqual(r.report["mode"], "svc")
+        self.assertEqual((r.report["irq_masked"], r.report["fiq_masked"]), ("1", "1"))
+
     def test_user_mode_asks_for_svc(self):
         # QEMU does not serve the request (it stops with a register dump), which shows it
         # was made: r0 = 0x17 at the image's SVC #0x123456, still in user mode.

@@ -13,6 +13,7 @@
 	.equ	FLAG_HYP_MMU_ON, 4	@ HYP: flat long-descriptor map, HSCTLR M, C and I on
 	.equ	FLAG_UNMASK, 8		@ clear the IRQ, FIQ and asynchronous-abort masks
 	.equ	FLAG_USER, 16		@ jump in user mode (from SVC)
+	.equ	FLAG_FIQ, 32		@ jump in FIQ mode (from SVC)
 
 	.text
 	.global	loader_start
@@ -56,6 +57,9 @@ jump:
 	tst	r4, #FLAG_USER
 	bicne	r0, r0, #0x1f
 	orrne	r0, r0, #0x10
+	tst	r4, #FLAG_FIQ
+	bicne	r0, r0, #0x1f
+	orrne	r0, r0, #0x11
 	msr	cpsr_cx, r0		@ from here on the mode the entry gets
 	ldr	sp, p_sp
 	cmp	sp, #0

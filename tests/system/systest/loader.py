@@ -12,6 +12,7 @@ FLAG_MMU_ON = 2
 FLAG_HYP_MMU_ON = 4
 FLAG_UNMASK = 8
 FLAG_USER = 16
+FLAG_FIQ = 32
 
 
 @dataclass
@@ -25,6 +26,7 @@ class Loader:
     hyp_mmu_on: bool = False  # HYP: flat long-descriptor map, HSCTLR M, C and I set
     unmask: bool = False  # clear the IRQ, FIQ and asynchronous-abort masks
     user_mode: bool = False  # jump in user mode (semihosting then needs userspace=on)
+    fiq_mode: bool = False  # jump in FIQ mode (r8-r12, sp and lr are then FIQ's own)
     table: int = 0  # 16 KiB-aligned address for the translation table (MMU flags)
     sp: int = 0  # stack pointer at the jump; 0 = 4 KiB above the loader
 
@@ -40,7 +42,8 @@ class Loader:
         flags = ((FLAG_HYP_TO_SVC if self.hyp_to_svc else 0) |
                  (FLAG_MMU_ON if self.mmu_on else 0) |
                  (FLAG_HYP_MMU_ON if self.hyp_mmu_on else 0) |
-                 (FLAG_UNMASK if self.unmask else 0) | (FLAG_USER if self.user_mode else 0))
+                 (FLAG_UNMASK if self.unmask else 0) | (FLAG_USER if self.user_mode else 0) |
+                 (FLAG_FIQ if self.fiq_mode else 0))
         struct.pack_into("<7I", code, 8, self.entry, self.r0 & 0xFFFFFFFF, self.r1 & 0xFFFFFFFF,
                          self.r2 & 0xFFFFFFFF, flags, self.table, self.sp)
         with open(path, "wb") as f:
