@@ -5,10 +5,13 @@ cache_row_found, where r12 is the chosen row and r3 the slot), the section table
 turn-on left below the kernel, and the kernel's report (MMU and data cache off, its
 checksum, the instruction cache as the turn-on left it).
 
-Usage: cache_boot.py IMAGE BOARD ROW [--at OFFSET]
+Usage: cache_boot.py IMAGE BOARD ROW [--at OFFSET | --decision-edge N]
 With --at the test loader starts the image at RAM start + OFFSET, below the kernel's
 destination: the caches are then deferred, the image copies itself above the kernel, and
-the copy turns them on."""
+the copy turns them on. With --decision-edge the image goes into the last 128 MiB block of
+RAM so that its deciding code (cache_decision) runs at the kernel's destination + N: for
+N < 0 the caches are deferred as above; for N = 0 (destination equal to the deciding code)
+they are turned on at once, the section table covering only code that has already run."""
 import os
 import sys
 import threading
@@ -43,7 +46,7 @@ EXPECTED_TRAPS = {
 }
 
 
-def boot(image, board, at=None, timeout=60):
+def boot(image, board, at=None, dest=None, timeout=60):
     """Runs the board with the image through -kernel; returns (Run, dispatches, traps, table).
     dispatches: (operation, row, copy?) in order; traps: (kind, routine, address, lr) of every
     exception vector reached once the image runs; table: the first-level entries read at
@@ -56,9 +59,9 @@ def boot(image, board, at=None, timeout=60):
     table_base = sym["cpu_cache_table"]
     dispatches = []
     traps = []
-    state = {"table": None, "started": False}
+    state = {"table": None, "started": False, "entered": False}
     expected_traps = len(EXPECTED_TRAPS.get(board.name, []))
-    dest = board.kernel_destination
+    dest = dest or board.kernel_destination
     sock_dir = systest.work_dir("cache-boot-")
     sock = os.path.join(sock_dir, "gdb.sock")
     result = {}
@@ -100,7 +103,12 @@ def boot(image, board, at=None, timeout=60):
                 if len(traps) > expected_traps:
                     return False  # the guest would only spin: stop it now
             return
+        if state["entered"]:
+            return  # the kernel now runs where the image was (image started below it)
         if pc == dest:
+            if not dispatches or dispatches[-1][0] != "off":
+                return  # the image's own code at that address (image started below it)
+            state["entered"] = True
             table = (dest - 0x4000) & ~0x3FFF
             data = b"".join(stub.memory(table + i, 0x400) or b"" for i in range(0, 0x4000, 0x400))
             if len(data) == 0x4000:
@@ -125,12 +133,17 @@ def boot(image, board, at=None, timeout=60):
 
 
 class CacheBoot(unittest.TestCase):
-    image = board = at = None
+    image = board = at = decision = None
     row = 0
 
     def test_boot(self):
         b = systest.board(self.board)
-        r, dispatches, traps, table = boot(self.image, b, self.at)
+        at, dest, deferred = self.at, b.kernel_destination, self.at is not None
+        if self.decision is not None:
+            dest = b.ram_base + b.ram_size - 0x8000000 + 0x8000
+            at = dest + self.decision - gdbstub.symbols(self.image + ".elf")["cache_decision"] - b.ram_base
+            deferred = self.decision < 0
+        r, dispatches, traps, table = boot(self.image, b, at, dest)
         print("%s (%s): " % (b.name, r.report.get("midr", "?")) + ", ".join(
             "%s row %d%s" % (op, row, " (copy)" if copy else "") for op, row, copy in dispatches))
         expected = EXPECTED_TRAPS.get(b.name, [])
@@ -143,27 +156,31 @@ class CacheBoot(unittest.TestCase):
         self.assertEqual(r.report["checksum"], "ok", r.describe())
         self.assertEqual((r.report["mmu"], r.report["dcache"]), ("0", "0"), r.describe())
         # the registers the cache routines must keep reach the kernel (r7, r8 -> r1, r2)
-        expect = {"load": b.kernel_destination, "r0": 0, "r1": b.r1, "r2": b.r2}
+        expect = {"load": dest, "r0": 0, "r1": b.r1, "r2": b.r2}
         self.assertEqual({k: r.int(k) for k in expect}, expect, r.describe())
         rows = {row for _, row, _ in dispatches}
         self.assertEqual(rows, {self.row}, "rows taken: %s" % dispatches)
         ops = [op for op, _, _ in dispatches]
         self.assertIn("on", ops)
         self.assertEqual(ops[-1], "off", dispatches)
-        if self.at is not None:
-            # deferred: the image's clean of its copy leaves the data cache alone, then the
-            # copy turns the caches on, cleans the kernel and turns them off
+        if deferred:
+            # the image's clean of its copy leaves the data cache alone, then the copy turns
+            # the caches on, cleans the kernel and turns them off
             self.assertEqual([(op, copy) for op, _, copy in dispatches],
                              [("flush", False), ("on", True), ("flush", True), ("off", True)])
+        elif at is not None:
+            # caches on before the copy, which the image then cleans
+            self.assertEqual([(op, copy) for op, _, copy in dispatches],
+                             [("on", False), ("flush", False), ("flush", True), ("off", True)])
         if self.row in ICACHE_ROWS:
             self.assertEqual(r.report["icache"], "1", "the turn-on leaves the I-cache on")
         if self.row in MMU_ROWS:
-            self.check_table(table, b)
+            self.check_table(table, dest)
 
-    def check_table(self, table, b):
+    def check_table(self, table, dest):
         self.assertIsNotNone(table, "section table not readable at the kernel's entry")
         cached = 0x0E if self.row == 18 else 0x1E
-        dest_mib = b.kernel_destination >> 20
+        dest_mib = dest >> 20
         self.assertEqual(table[dest_mib], (dest_mib << 20) | 0xC02 | cached)
         # 256 cached MiB from the window's start, plus the two around the running code
         n = sum(1 for e in table if e & 0x1F == cached)
@@ -178,4 +195,6 @@ if __name__ == "__main__":
     CacheBoot.image, CacheBoot.board, CacheBoot.row = sys.argv[1], sys.argv[2], int(sys.argv[3])
     if sys.argv[4:5] == ["--at"]:
         CacheBoot.at = int(sys.argv[5], 0)
+    elif sys.argv[4:5] == ["--decision-edge"]:
+        CacheBoot.decision = int(sys.argv[5], 0)
     unittest.main(argv=sys.argv[:1], verbosity=1)
