@@ -117,7 +117,7 @@ bool set_props(lzma2_dec *s, uint32_t b) {
     for (uint32_t k_ = 0; k_ < (n); k_++) {               \
       uint32_t m_;                                        \
       RC_BIT_SELECT(t_ + sym, m_);                        \
-      sym = (sym << 1) | m_;                        \
+      sym = (sym << 1) | m_;                              \
     }                                                     \
     sym -= 1u << (n);                                     \
   } while (0)
