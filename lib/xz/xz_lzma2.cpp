@@ -221,7 +221,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
           for (uint32_t k = direct - 4; k > 0; k--) {
             range >>= 1;
             uint32_t one = code >= range;
-            code -= range & (0u - one);
+            code = one ? code - range : code;
             dist = (dist << 1) | one;
             RC_NORMALIZE();
           }
