@@ -1,3 +1,4 @@
+#include "image_layout.h"  // the boot path's mode constants, beside the accessors' users
 #include "tests/uefi-main/fake_cpu_regs.h"
 #include "uefi/tables/cpu_state_regs.h"
 

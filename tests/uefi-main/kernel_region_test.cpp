@@ -1,5 +1,6 @@
 // reserve_kernel_region: base choice, pages given back, messages, and the region's growth
 // for a kernel that needs more than 32 MiB.
+#include "image_layout.h"  // the boot path's constants, beside the stub's
 #include "tests/uefi-main/scripted_services.h"
 #include "tests/uefi-main/test_image_facts.h"
 #include "uefi/memory/kernel_region.h"
@@ -9,6 +10,7 @@ namespace {
 
 constexpr UINTN MiB = 0x100000;
 constexpr UINTN RAM = 0x40000000;
+static_assert(KERNEL_LOAD_OFFSET == 0x8000, "the destination lies 0x8000 past the kernel base");
 
 struct region_row {
   UINTN offset;           // the allocation's distance past a 2 MiB boundary

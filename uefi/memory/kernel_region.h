@@ -1,8 +1,8 @@
 // Placement of the kernel's region in memory claimed from the firmware.
 #pragma once
 #include <efi.h>
+#include "image_layout.h"  // KERNEL_LOAD_OFFSET, shared with the boot path
 
-constexpr UINTN KERNEL_LOAD_OFFSET = 0x8000;
 constexpr UINTN KERNEL_BASE_ALIGN = 0x200000;
 constexpr UINTN KERNEL_BASE_SLACK = 0x3000;
 constexpr UINTN KERNEL_REGION_OFFSET = 0x3000;

@@ -2,9 +2,7 @@
 // reads them with inline assembly; test builds link replacements of their own.
 #pragma once
 #include <stdint.h>
-
-constexpr uint32_t PSR_MODE_MASK = 0x1f;
-constexpr uint32_t PSR_MODE_HYP = 0x1a;
+#include "image_layout.h"  // PSR_MODE_MASK, PSR_MODE_HYP
 
 #if defined(VOREL_IMAGE)
 inline uint32_t cpu_read_cpsr() {
