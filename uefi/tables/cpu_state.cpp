@@ -4,7 +4,8 @@
 #include "uefi/system_table.h"
 #include "uefi/stub_services.h"
 
-cpu_state_record *cpu_state_ptr;
+// In initialised data, like every stub global.
+__attribute__((section(".data"))) cpu_state_record *cpu_state_ptr = nullptr;
 const EFI_GUID cpu_state_table_guid = CPU_STATE_CONFIG_TABLE_GUID;
 
 namespace {
