@@ -1,0 +1,85 @@
+#!/usr/bin/python3
+"""The clear of the zero-initialised data when its size is not a multiple of 16 bytes (the
+clear's 16-byte passes then end in single words): every byte of it becomes 0 and the
+stack's lowest word, directly behind it, is not written. RAM behind the file starts full
+of ones; QEMU's gdbstub reads it when run_payload_decompression is entered."""
+import os
+import shutil
+import subprocess
+import sys
+import threading
+import unittest
+
+from boot_images import image, symbols, systest
+from test_make_image import FLAGS, MAKE_IMAGE
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cache"))
+import gdbstub  # noqa: E402
+
+BOARD = systest.board("virt-a15")
+LOAD = BOARD.ram_base + 0x1000000
+# Stands in for the UEFI stub (so its globals drop out) and adds 8 bytes of its own.
+EXTRA = ('char clear_test_pad[8];\n'
+         'extern "C" unsigned uefi_entry_point(void *, void *) { return clear_test_pad[1]; }\n')
+
+
+class ZeroInitClear(unittest.TestCase):
+    def setUp(self):
+        self.dir = systest.work_dir("boot-clear-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def odd_image(self):
+        src, obj = os.path.join(self.dir, "extra.cpp"), os.path.join(self.dir, "extra.o")
+        with open(src, "w") as f:
+            f.write(EXTRA)
+        subprocess.run(["arm-none-eabi-g++"] + FLAGS + ["-c", src, "-o", obj], check=True)
+        build = os.path.join(self.dir, "build")
+        os.makedirs(os.path.join(build, "image"))
+        with open(os.path.join(systest.build_dir(), "image", "image-link.txt")) as f:
+            listing = f.read()
+        with open(os.path.join(build, "image", "image-link.txt"), "w") as f:
+            f.write("lib %s\n" % obj + listing)
+        img = os.path.join(self.dir, "image")
+        subprocess.run([MAKE_IMAGE, systest.test_kernel("small"), img, "--zero-init-size",
+                        "0x4000", "--build", build], check=True)
+        return img
+
+    def test_tail_words(self):
+        img = self.odd_image()
+        sym = symbols(img + ".elf")
+        start, end = sym["_bss_start"], sym["_bss_end"]
+        self.assertNotEqual((end - start) % 16, 0, "the case needs a size that is not")
+        fill = os.path.join(self.dir, "fill.bin")
+        with open(fill, "wb") as f:
+            f.write(b"\xff" * (sym["_arena_end"] - sym["header_end"]))
+        sock = os.path.join(self.dir, "gdb.sock")
+        seen = {}
+        result = {}
+
+        def qemu():
+            loader = systest.Loader(entry=LOAD, r1=BOARD.r1, r2=BOARD.r2)
+            result["run"] = systest.run(BOARD, blobs=[(img, LOAD), (fill, LOAD + sym["header_end"])],
+                                        loader=loader, extra=gdbstub.gdb_args(sock), timeout=30)
+
+        def on_stop(stub, pc):
+            seen["memory"] = stub.memory(LOAD + start, end - start + 4)
+            stub.remove_breakpoint(pc)
+
+        t = threading.Thread(target=qemu)
+        t.start()
+        stub = gdbstub.Stub(sock, 30)
+        try:
+            stub.run([LOAD + sym["run_payload_decompression"]], lambda pc, regs: on_stop(stub, pc))
+        finally:
+            t.join()
+        r = result["run"]
+        self.assertTrue(r.kernel_ran, r.describe())
+        self.assertEqual(r.status, 0, r.describe())
+        data = seen.get("memory")
+        self.assertIsNotNone(data, "run_payload_decompression not reached")
+        self.assertEqual(data[:-4], bytes(end - start))
+        self.assertEqual(data[-4:], b"\xff" * 4, "the stack's lowest word was written")
+
+
+if __name__ == "__main__":
+    unittest.main()
