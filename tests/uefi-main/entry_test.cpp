@@ -149,6 +149,39 @@ TEST(Entry, DtbOptionIsIgnoredWithSecureBootOn) {
   EXPECT_TRUE(has(b.console, "EFI stub: Generating empty DTB\n"));
 }
 
+// A "dtb=" file is looked for only with secure boot off; in any other state the option is
+// reported and the firmware's tree is used.
+TEST(Entry, SecureBootStateDecidesWhetherAFileIsLoaded) {
+  struct row {
+    const char *what;
+    int secure_boot;  // -1: no "SecureBoot" variable; -2: it cannot be read
+    const char16_t *options;
+    bool ignored;
+  };
+  const row rows[] = {
+      {"off, no option", 0, u"console=ttyAMA0", false},
+      {"no variable (off), no option", -1, u"console=ttyAMA0", false},
+      {"undetermined, option inside a longer name", -2, u"console=ttyAMA0 initrd.dtb=x", true},
+  };
+  const EFI_GUID global = EFI_GLOBAL_VARIABLE;
+  for (const row &r : rows) {
+    boot_fixture f;
+    f.publish_tree();
+    sim::Volume volume;
+    if (r.secure_boot >= 0)
+      f.fw.variables().set(u"SecureBoot", global, 6, {static_cast<uint8_t>(r.secure_boot)});
+    if (r.secure_boot == -2)
+      f.fw.fail_call("GetVariable", 1, EFI_DEVICE_ERROR);
+    f.fw.set_load_options(r.options);
+    boot_outcome b = run_boot(f.fw);
+    ASSERT_TRUE(b.entered) << r.what << "\n" << b.console;
+    EXPECT_EQ(has(b.console, "EFI stub: ERROR: Ignoring DTB from command line.\n"), r.ignored) << r.what;
+    EXPECT_TRUE(has(b.console, "EFI stub: Using DTB from configuration table\n")) << r.what;
+    EXPECT_EQ(volume.volume_opens(), 0u) << r.what;
+    EXPECT_GE(fdt_path_offset(reinterpret_cast<void *>(b.tree), "/firmware-node"), 0) << r.what;
+  }
+}
+
 TEST(Entry, PropertiesTablesDecideTheRuntimeMap) {
   struct row {
     bool rt_table;

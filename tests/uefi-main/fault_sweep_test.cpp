@@ -95,8 +95,9 @@ void check_returned(sweep_boot &s, const boot_outcome &b, const std::string &ser
   for (const sim::PoolBlock &blk : s.fw.memory().pool_blocks())
     if (!is_table_record(s.fw, blk.pointer) && !is_memreserve_record(blk))
       other++;
-  unsigned allowed = s.fw.call_count("ExitBootServices") > 0 ? 1 : 0;  // the final map
-  EXPECT_LE(other, allowed) << what;
+  // Once ExitBootServices has been tried the final map stays, whatever happened then.
+  unsigned stays = s.fw.call_count("ExitBootServices") > 0 ? 1 : 0;
+  EXPECT_EQ(other, stays) << what;
   for (const EFI_CONFIGURATION_TABLE &t : s.fw.config_tables().entries())
     if (t.VendorTable != s.fw_tree.data())
       EXPECT_NE(s.fw.memory().find_pool(t.VendorTable), nullptr) << what << ": a table points at freed pool";

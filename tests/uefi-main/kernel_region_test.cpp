@@ -136,4 +136,18 @@ TEST(RegionSize, GrowsWithTheKernel) {
   }
 }
 
+// A kernel whose region and alignment room cannot be expressed in 32 bits is refused
+// before anything is allocated, rather than given a region cut to the low 32 bits.
+TEST(RegionSize, TooLargeFor32BitAddressesIsRefused) {
+  test_image_facts facts(0xFFFFFFFF, 0xFFFFFFFF);
+  scripted_services fw;
+  fw.map = {conventional(0, 0x100000)};
+  placed p = place();
+  EXPECT_EQ(p.status, EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(p.image_addr, 1u);
+  EXPECT_TRUE(fw.page_allocs.empty());
+  EXPECT_TRUE(fw.pool_sizes.empty());
+  EXPECT_NE(fw.console_utf8().find("ERROR: Unable to allocate memory for uncompressed kernel.\n"), std::string::npos);
+}
+
 }  // namespace
