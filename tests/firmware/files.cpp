@@ -103,6 +103,7 @@ EFI_STATUS EFIAPI Volume::read(EFI_FILE_PROTOCOL *self, UINTN *size, void *buffe
   OpenFile *f = reinterpret_cast<OpenFile *>(self);
   if (!f->open || !f->name)
     return EFI_INVALID_PARAMETER;
+  f->owner->reads_.push_back({static_cast<const uint8_t *>(buffer), *size});
   const std::vector<uint8_t> &bytes = f->owner->files_[*f->name].bytes;
   size_t n = bytes.size() - f->position;
   if (*size < n)
@@ -112,7 +113,8 @@ EFI_STATUS EFIAPI Volume::read(EFI_FILE_PROTOCOL *self, UINTN *size, void *buffe
   if (n)
     memcpy(buffer, bytes.data() + f->position, n);
   f->position += n;
-  *size = n;
+  *size = n + f->owner->read_overstatement_;
+  f->owner->read_overstatement_ = 0;
   return EFI_SUCCESS;
 }
 

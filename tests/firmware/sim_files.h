@@ -27,6 +27,15 @@ class Volume {
   void set_reported_size(const std::u16string &name, UINT64 size);
   // Read hands out at most this many bytes per call (0 = all that is asked).
   void set_read_chunk(size_t bytes) { read_chunk_ = bytes; }
+  // The next Read reports this many bytes more than it wrote (a firmware that overstates).
+  void set_read_overstatement(size_t bytes) { read_overstatement_ = bytes; }
+
+  // Each Read of a file: where it was asked to write and how many bytes.
+  struct ReadRequest {
+    const uint8_t *buffer;
+    UINTN size;
+  };
+  const std::vector<ReadRequest> &reads() const { return reads_; }
 
   // Names passed to Open, in order, and files/roots not yet closed.
   const std::vector<std::u16string> &opened() const { return opened_; }
@@ -59,6 +68,8 @@ class Volume {
   int open_count_ = 0;
   unsigned volume_opens_ = 0;
   size_t read_chunk_ = 0;
+  size_t read_overstatement_ = 0;
+  std::vector<ReadRequest> reads_;
 };
 
 }  // namespace sim

@@ -169,6 +169,24 @@ TEST_F(LoadFiles, FileEndingBeforeItsSizeIsAReadFailure) {
   expect_nothing_left();
 }
 
+TEST_F(LoadFiles, ReadReportingMoreThanAskedIsAReadFailure) {
+  // GetInfo says 100 bytes, the file holds 4000, and Read claims 50 bytes more than it
+  // wrote: the stub must not ask for the rest of the file behind its 100-byte place.
+  volume.add_file(u"a", pattern(4000, 3));
+  volume.set_reported_size(u"a", 100);
+  volume.set_read_overstatement(50);
+  EXPECT_EQ(load(u"dtb=a"), EFI_BAD_BUFFER_SIZE);
+  EXPECT_EQ(console_text(fw), "EFI stub: ERROR: Failed to read file\n");
+  expect_nothing_left();
+  ASSERT_FALSE(volume.reads().empty());
+  const uint8_t *place = volume.reads()[0].buffer;
+  for (const sim::Volume::ReadRequest &r : volume.reads()) {
+    ASSERT_GE(r.buffer, place);
+    ASSERT_LE(r.buffer, place + 100);
+    EXPECT_LE(r.size, (UINTN)(place + 100 - r.buffer));
+  }
+}
+
 TEST_F(LoadFiles, SizesThatWouldWrapAreRefused) {
   volume.add_file(u"a", pattern(5000, 3));
   volume.add_file(u"huge", pattern(1, 3));

@@ -19,6 +19,9 @@ enum : uint32_t {
 
 // A read that succeeds with no bytes before the file's size is reached.
 static const EFI_STATUS STATUS_FILE_ENDED_EARLY = EFI_END_OF_FILE;
+// A read that reports more bytes than it was asked for: going on would ask the next read
+// to write past the file's place in the buffer.
+static const EFI_STATUS STATUS_READ_OVERSTATED = EFI_BAD_BUFFER_SIZE;
 
 // The growth test compares page counts, so totals whose rounding would wrap are refused.
 static bool too_large(uint32_t total, uint32_t size) {
@@ -46,6 +49,8 @@ static EFI_STATUS read_whole(EFI_FILE_PROTOCOL *file, uint8_t *pos, uint32_t siz
       return st;
     if (chunk == 0)
       return STATUS_FILE_ENDED_EARLY;
+    if (chunk > size)
+      return STATUS_READ_OVERSTATED;
     pos += chunk;
     size -= (uint32_t)chunk;
   }

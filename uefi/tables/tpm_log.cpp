@@ -7,8 +7,6 @@
 #include "uefi/tree/config_table.h"
 #include "uefi/system_table.h"
 #include "uefi/tables/memory_extent.h"
-#include "uefi/console/console.h"
-#include "uefi/tree/config_table.h"
 
 static const EFI_GUID tpm_log_table_guid = TPM_LOG_CONFIG_TABLE_GUID;
 static const EFI_GUID final_events_table_guid = EFI_TCG2_FINAL_EVENTS_TABLE_GUID;
