@@ -69,7 +69,7 @@ EFI_STATUS EFIAPI InitrdLoader::load_file(EFI_LOAD_FILE2_PROTOCOL *self,
     return EFI_INVALID_PARAMETER;
   if (!buffer) {
     if (l->size_query_status_ == EFI_BUFFER_TOO_SMALL || l->size_query_status_ == EFI_SUCCESS)
-      *size = l->bytes_.size();
+      *size = l->query_size_ ? l->query_size_ : l->bytes_.size();
     return l->size_query_status_;
   }
   if (EFI_ERROR(l->load_status_))

@@ -19,6 +19,9 @@ class InitrdLoader {
   EFI_HANDLE handle() const { return handle_; }
   // What the size query (no buffer) answers; by default EFI_BUFFER_TOO_SMALL with the size.
   void set_size_query_status(EFI_STATUS s) { size_query_status_ = s; }
+  // The size query answers this size instead of the byte count (a loader whose file
+  // shrinks before the load); 0 = the byte count.
+  void set_query_size(UINTN size) { query_size_ = size; }
   // The load answers this status and transfers nothing when it is an error.
   void set_load_status(EFI_STATUS s) { load_status_ = s; }
 
@@ -44,6 +47,7 @@ class InitrdLoader {
   EFI_HANDLE handle_ = nullptr;
   EFI_STATUS size_query_status_ = EFI_BUFFER_TOO_SMALL;
   EFI_STATUS load_status_ = EFI_SUCCESS;
+  UINTN query_size_ = 0;
   std::vector<Call> calls_;
 };
 

@@ -47,6 +47,14 @@ TEST_F(Initrd, LoadsIntoPagesAndReportsTheTransferredSize) {
             "EFI stub: Loaded initrd from VOREL_EFI_INITRD_MEDIA_GUID device path\n");
 }
 
+TEST_F(Initrd, ReportsTheSizeOfTheLoadNotOfTheQuery) {
+  sim::InitrdLoader loader(std::vector<uint8_t>(4000, 9));
+  loader.set_query_size(5000);
+  ASSERT_EQ(request(), EFI_SUCCESS);
+  EXPECT_EQ(size, 4000u);
+  EXPECT_EQ(fw.memory().allocated_page_count(), 2u);
+}
+
 TEST_F(Initrd, StaysBelowTheHardLimit) {
   sim::InitrdLoader loader(std::vector<uint8_t>(3 * 4096, 1));
   UINTN limit = (UINTN)fw.memory().address(0x100000);
