@@ -26,17 +26,14 @@ EFI_STATUS install_seed_table(void) {
     return st;
   EFI_RNG_PROTOCOL *rng = (EFI_RNG_PROTOCOL *)iface;
 
-  uint8_t *previous = (uint8_t *)find_config_table(&seed_table_guid);
+  random_seed_record *previous = (random_seed_record *)find_config_table(&seed_table_guid);
   uint32_t carried = 0;
-  if (previous) {
-    memcpy(&carried, previous, 4);
-    if (carried > SEED_CARRY_MAX)
-      carried = 0;
-  }
+  if (previous && previous->seed_size <= SEED_CARRY_MAX)
+    carried = previous->seed_size;
 
   uint32_t size = SEED_FRESH_BYTES + carried;
   void *pool;
-  st = bs->AllocatePool(EfiACPIReclaimMemory, 4 + size, &pool);
+  st = bs->AllocatePool(EfiACPIReclaimMemory, sizeof(random_seed_record) + size, &pool);
   if (st != EFI_SUCCESS) {
     log_printf(
         "\x01"
@@ -44,20 +41,20 @@ EFI_STATUS install_seed_table(void) {
     warn_retained(previous);
     return st;
   }
-  uint8_t *record = (uint8_t *)pool;
+  random_seed_record *record = (random_seed_record *)pool;
 
   // The generator writes straight into the record: no seed bytes pass through the stack.
-  st = rng->GetRNG(rng, (EFI_GUID *)&rng_algorithm_raw, SEED_FRESH_BYTES, record + 4);
+  st = rng->GetRNG(rng, (EFI_GUID *)&rng_algorithm_raw, SEED_FRESH_BYTES, record->seed_bytes);
   if (st == EFI_UNSUPPORTED)
-    st = rng->GetRNG(rng, nullptr, SEED_FRESH_BYTES, record + 4);
+    st = rng->GetRNG(rng, nullptr, SEED_FRESH_BYTES, record->seed_bytes);
   if (st == EFI_SUCCESS) {
-    memcpy(record, &size, 4);
+    record->seed_size = size;
     if (carried != 0)
-      memcpy(record + 4 + SEED_FRESH_BYTES, previous + 4, carried);
+      memcpy(record->seed_bytes + SEED_FRESH_BYTES, previous->seed_bytes, carried);
     st = bs->InstallConfigurationTable((EFI_GUID *)&seed_table_guid, record);
   }
   if (st != EFI_SUCCESS) {
-    wipe_bytes(record, 4 + size);
+    wipe_bytes(record, sizeof(random_seed_record) + size);
     bs->FreePool(record);
     log_printf(
         "\x01"
@@ -66,7 +63,7 @@ EFI_STATUS install_seed_table(void) {
     return st;
   }
   if (carried != 0) {
-    wipe_bytes(previous + 4, carried);
+    wipe_bytes(previous->seed_bytes, carried);
     bs->FreePool(previous);
   }
   return EFI_SUCCESS;

@@ -77,12 +77,12 @@ void install_tpm_log_table(void) {
         "3ERROR: Unable to allocate memory for event log\n");
     return;
   }
-  uint8_t *record = (uint8_t *)pool;
+  tpm_log_record *record = (tpm_log_record *)pool;
   memset(record, 0, sizes.log_size + TPM_LOG_RECORD_EXTRA);
-  memcpy(record, &sizes.log_size, 4);
-  memcpy(record + 4, &sizes.final_events_bytes, 4);
-  record[8] = view.format;
-  memcpy(record + TPM_LOG_RECORD_HEADER, view.location, sizes.log_size);
+  record->log_size = sizes.log_size;
+  record->final_events_bytes = sizes.final_events_bytes;
+  record->log_format = view.format;
+  memcpy(record->log_bytes, view.location, sizes.log_size);
   if (bs->InstallConfigurationTable((EFI_GUID *)&tpm_log_table_guid, record) != EFI_SUCCESS)
     bs->FreePool(record);
 }

@@ -9,11 +9,16 @@ enum : uint8_t {
   TPM_LOG_FORMAT_TCG_2 = 2,
 };
 
-// Record layout: u32 log_size, u32 final_events_bytes, u8 log_format, the log, 3 zero bytes.
-enum : uint32_t {
-  TPM_LOG_RECORD_HEADER = 9,
-  TPM_LOG_RECORD_EXTRA = 12,
+// The table handed to the kernel, little-endian and packed: the header, log_size bytes of
+// the log, then 3 zero bytes.
+struct __attribute__((packed)) tpm_log_record {
+  uint32_t log_size;
+  uint32_t final_events_bytes;  // 0 unless log_format is TPM_LOG_FORMAT_TCG_2
+  uint8_t log_format;
+  uint8_t log_bytes[];
 };
+enum : uint32_t { TPM_LOG_RECORD_EXTRA = 12 };
+static_assert(sizeof(tpm_log_record) == 9, "the log follows a 9-byte header");
 
 // Byte size of the TCG_PCR_EVENT2 at `event`, measured with the Spec ID table of the log's
 // first event; 0 when it cannot be measured. Nothing at or past `event_end` (for the
