@@ -41,11 +41,31 @@ _start:
 	b exit
 
 hyp_case:
+	// With the GIC system registers: ICH_HCR non-zero beforehand, so that its clear shows.
+	mrc p15, 0, r0, c0, c1, 1	// ID_PFR1
+	tst r0, #0xF0000000
+	movne r0, #1
+	mcrne p15, 4, r0, c12, c11, 0	// ICH_HCR.En
 	bl set_markers
 	bl install_hyp_handler
 	bl count_changed
 	ldr r0, =k_hyp_changed
 	bl report
+	mrc p15, 0, r1, c0, c1, 1
+	lsr r1, r1, #28
+	ldr r0, =k_gic_sysregs
+	bl report
+	mrc p15, 0, r1, c0, c1, 1
+	tst r1, #0xF0000000
+	beq 1f
+	mrc p15, 4, r1, c12, c9, 5	// ICC_HSRE
+	and r1, r1, #9
+	ldr r0, =k_icc_hsre_bits
+	bl report
+	mrc p15, 4, r1, c12, c11, 0	// ICH_HCR
+	ldr r0, =k_ich_hcr
+	bl report
+1:
 	mrc p15, 4, r1, c12, c0, 0
 	ldr r2, =hyp_handler_vectors
 	sub r1, r1, r2
@@ -236,6 +256,9 @@ k_svc_r7_changed:	.asciz "svc.r7_changed"
 k_svc_sctlr_diff:	.asciz "svc.sctlr_diff"
 k_hyp_changed:		.asciz "hyp.changed"
 k_hvbar_minus_stub:	.asciz "hvbar_minus_stub"
+k_gic_sysregs:		.asciz "gic_sysregs"
+k_icc_hsre_bits:	.asciz "icc_hsre_bits"
+k_ich_hcr:		.asciz "ich_hcr"
 k_hcr:			.asciz "hcr"
 k_hcptr:		.asciz "hcptr"
 k_hstr:			.asciz "hstr"
