@@ -109,14 +109,11 @@ bool set_props(lzma2_dec *s, uint32_t b) {
   } while (0)
 #endif
 
-// Bit tree of n bits, most significant first; `sym` ends as the value. Unrolled: the
-// distance-slot and length trees run for every match (about 5% fewer instructions on ARM
-// for about 2 KB of code).
+// Bit tree of n bits, most significant first; `sym` ends as the value.
 #define RC_TREE(probs, n, sym)                            \
   do {                                                    \
     prob *t_ = (probs);                                   \
     sym = 1;                                              \
-    _Pragma("GCC unroll 8")                               \
     for (uint32_t k_ = 0; k_ < (n); k_++) {               \
       uint32_t m_;                                        \
       RC_BIT_SELECT(t_ + sym, m_);                        \
