@@ -108,9 +108,12 @@ int main(int argc, char **argv) {
   }
   double mb = out_ours / 1e6;
   double a = mb / median(t_ours), l = mb / median(t_theirs);
-  printf("%s: %zu -> %zu bytes, %d rounds (median)\n", argv[1], in.size(), out_ours, rounds);
-  printf("  vorel xz    %8.2f MB/s\n", a);
-  printf("  liblzma     %8.2f MB/s\n", l);
-  printf("  ratio       %8.3f (vorel / liblzma)\n", a / l);
+  double a_best = mb / *std::min_element(t_ours.begin(), t_ours.end());
+  double l_best = mb / *std::min_element(t_theirs.begin(), t_theirs.end());
+  printf("%s: %zu -> %zu bytes, %d rounds\n", argv[1], in.size(), out_ours, rounds);
+  printf("              median         best\n");
+  printf("  vorel xz    %8.2f MB/s  %8.2f MB/s\n", a, a_best);
+  printf("  liblzma     %8.2f MB/s  %8.2f MB/s\n", l, l_best);
+  printf("  ratio       %8.3f       %8.3f      (vorel / liblzma)\n", a / l, a_best / l_best);
   return 0;
 }
