@@ -60,7 +60,8 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--build", default=os.path.join(TOP, "build", "target"))
     args = p.parse_args()
-    os.environ["VOREL_TARGET_BUILD"] = os.path.abspath(args.build)
+    args.build = os.path.abspath(args.build)  # QEMU runs in a scratch directory
+    os.environ["VOREL_TARGET_BUILD"] = args.build
     kernel = systest.test_kernel("large")
     shipped = os.path.join(args.build, "images", "boot-large")
 
