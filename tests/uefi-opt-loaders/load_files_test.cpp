@@ -53,6 +53,17 @@ TEST_F(LoadFiles, NoOptionOpensNothing) {
   EXPECT_EQ(fw.memory().allocated_page_count(), 0u);
 }
 
+TEST_F(LoadFiles, NullOptionsWithASizeHoldNoOption) {
+  fw.loaded_image().LoadOptions = nullptr;
+  fw.loaded_image().LoadOptionsSize = 16;
+  ASSERT_EQ(load_files_from_option(&fw.loaded_image(), u"dtb=", 8, 0xffffffff, 0xffffffff, &addr,
+                                   &size),
+            EFI_SUCCESS);
+  EXPECT_EQ(addr, 0u);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(volume.volume_opens(), 0u);
+}
+
 TEST_F(LoadFiles, OutputsAreRequired) {
   fw.set_load_options(u"dtb=a");
   EXPECT_EQ(load_files_from_option(&fw.loaded_image(), u"dtb=", 8, 0, 0, nullptr, &size),

@@ -67,7 +67,8 @@ EFI_STATUS load_files_from_option(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, const
   void *options = loaded_image->LoadOptions;
   uint32_t options_size = loaded_image->LoadOptionsSize;
   adjust_load_options_hook(&options, &options_size);
-  option_scan scan = {(const uint8_t *)options, options_size / 2};
+  // Options may be null; then there is nothing to search, whatever the size says.
+  option_scan scan = {(const uint8_t *)options, options ? options_size / 2 : 0};
 
   uint8_t info[FILE_INFO_AREA_SIZE] __attribute__((aligned(8)));
   CHAR16 *name = (CHAR16 *)(info + FILE_INFO_NAME_OFFSET);
