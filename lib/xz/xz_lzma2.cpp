@@ -200,7 +200,18 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
       state = state < kLiteralStates ? 7 : 10;
       uint32_t len_state = len - 2 < 3 ? len - 2 : 3;
       uint32_t slot;
-      RC_TREE(p->dist_slot[len_state], 6, slot);
+      // The slot tree, unrolled: it runs for every new distance.
+      {
+        prob *t = p->dist_slot[len_state];
+        slot = 1;
+#pragma GCC unroll 6
+        for (uint32_t k = 0; k < 6; k++) {
+          uint32_t b;
+          RC_BIT_SELECT(t + slot, b);
+          slot = (slot << 1) | b;
+        }
+        slot -= 64;
+      }
       uint32_t dist;
       if (slot < 4) {
         dist = slot;
