@@ -1,11 +1,17 @@
 """The images that the boot-path system tests boot (built by tests/boot-system's
-CMakeLists.txt with tools/make-image), and the harness of tests/system."""
+CMakeLists.txt with tools/make-image), the harness of tests/system, and boots watched
+through QEMU's gdbstub (the client of tests/cache)."""
 import os
+import shutil
 import subprocess
 import sys
+import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "system"))
 import systest  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cache"))
+import gdbstub  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 KERNEL_OFFSET = 0x8000
@@ -26,3 +32,25 @@ def symbols(elf):
         if len(f) == 3:
             table[f[2]] = int(f[0], 16)
     return table
+
+
+def run_watched(board, breakpoints, on_stop, timeout=60, **run_args):
+    """systest.run under QEMU's gdbstub: on_stop(stub, pc, registers) at each of the
+    breakpoints (addresses) until QEMU exits. Returns the Run."""
+    sock_dir = systest.work_dir("boot-gdb-")
+    sock = os.path.join(sock_dir, "gdb.sock")
+    extra = list(run_args.pop("extra", [])) + gdbstub.gdb_args(sock)
+    result = {}
+
+    def qemu():
+        result["run"] = systest.run(board, extra=extra, timeout=timeout, **run_args)
+
+    t = threading.Thread(target=qemu)
+    t.start()
+    try:
+        stub = gdbstub.Stub(sock, timeout)
+        stub.run(breakpoints, lambda pc, regs: on_stop(stub, pc, regs))
+    finally:
+        t.join()
+        shutil.rmtree(sock_dir, ignore_errors=True)
+    return result["run"]

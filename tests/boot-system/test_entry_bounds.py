@@ -7,14 +7,10 @@ entry_resume_after_copy) and whether the image reached entry_no_overlap where it
 loaded (no copy)."""
 import os
 import shutil
-import sys
-import threading
+import tempfile
 import unittest
 
-from boot_images import KERNEL_OFFSET, image, symbols, systest
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cache"))
-import gdbstub  # noqa: E402
+from boot_images import KERNEL_OFFSET, image, run_watched, symbols, systest
 
 # RAM from 0 and nothing of QEMU's own in it when no -kernel is given: the image may lie
 # anywhere near the start of RAM. The test loader is started directly.
@@ -53,20 +49,10 @@ def cases(sym, kernel_size):
 def boot(img, tree, load, dest, sym):
     """Boots img at load; returns (Run, r4 at the first entry_resume_after_copy, whether
     entry_no_overlap ran at load before the kernel started at dest)."""
-    sock_dir = systest.work_dir("boot-bounds-")
-    sock = os.path.join(sock_dir, "gdb.sock")
     resume, no_overlap = load + sym["entry_resume_after_copy"], load + sym["entry_no_overlap"]
     seen = {}
-    result = {}
 
-    loader = systest.Loader(entry=load, r1=BOARD.r1, r2=TREE).write(os.path.join(sock_dir, "loader"))
-
-    def qemu():
-        result["run"] = systest.run(
-            BOARD, blobs=[(img, load), (tree, TREE), (loader, LOADER)], timeout=60,
-            extra=["-device", "loader,addr=0x%x,cpu-num=0" % LOADER] + gdbstub.gdb_args(sock))
-
-    def on_stop(pc, regs):
+    def on_stop(stub, pc, regs):
         if pc == dest:
             seen["kernel"] = True  # from here on the kernel's code runs at these addresses
         if pc == resume and "r4" not in seen:
@@ -74,14 +60,12 @@ def boot(img, tree, load, dest, sym):
         if pc == no_overlap and "kernel" not in seen:
             seen["no_copy"] = True
 
-    t = threading.Thread(target=qemu)
-    t.start()
-    try:
-        gdbstub.Stub(sock, 60).run([dest, resume, no_overlap], on_stop)
-    finally:
-        t.join()
-        shutil.rmtree(sock_dir, ignore_errors=True)
-    return result["run"], seen.get("r4"), seen.get("no_copy", False)
+    with tempfile.TemporaryDirectory(prefix="boot-bounds-") as d:
+        loader = systest.Loader(entry=load, r1=BOARD.r1, r2=TREE).write(os.path.join(d, "loader"))
+        r = run_watched(BOARD, [dest, resume, no_overlap], on_stop,
+                        blobs=[(img, load), (tree, TREE), (loader, LOADER)],
+                        extra=["-device", "loader,addr=0x%x,cpu-num=0" % LOADER])
+    return r, seen.get("r4"), seen.get("no_copy", False)
 
 
 class EntryBounds(unittest.TestCase):

@@ -6,15 +6,10 @@ of ones; QEMU's gdbstub reads it when run_payload_decompression is entered."""
 import os
 import shutil
 import subprocess
-import sys
-import threading
 import unittest
 
-from boot_images import image, symbols, systest
+from boot_images import run_watched, symbols, systest
 from test_make_image import FLAGS, MAKE_IMAGE
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cache"))
-import gdbstub  # noqa: E402
 
 BOARD = systest.board("virt-a15")
 LOAD = BOARD.ram_base + 0x1000000
@@ -52,27 +47,15 @@ class ZeroInitClear(unittest.TestCase):
         fill = os.path.join(self.dir, "fill.bin")
         with open(fill, "wb") as f:
             f.write(b"\xff" * (sym["_arena_end"] - sym["header_end"]))
-        sock = os.path.join(self.dir, "gdb.sock")
         seen = {}
-        result = {}
 
-        def qemu():
-            loader = systest.Loader(entry=LOAD, r1=BOARD.r1, r2=BOARD.r2)
-            result["run"] = systest.run(BOARD, blobs=[(img, LOAD), (fill, LOAD + sym["header_end"])],
-                                        loader=loader, extra=gdbstub.gdb_args(sock), timeout=30)
-
-        def on_stop(stub, pc):
+        def on_stop(stub, pc, regs):
             seen["memory"] = stub.memory(LOAD + start, end - start + 4)
             stub.remove_breakpoint(pc)
 
-        t = threading.Thread(target=qemu)
-        t.start()
-        stub = gdbstub.Stub(sock, 30)
-        try:
-            stub.run([LOAD + sym["run_payload_decompression"]], lambda pc, regs: on_stop(stub, pc))
-        finally:
-            t.join()
-        r = result["run"]
+        loader = systest.Loader(entry=LOAD, r1=BOARD.r1, r2=BOARD.r2)
+        r = run_watched(BOARD, [LOAD + sym["run_payload_decompression"]], on_stop, timeout=30,
+                        blobs=[(img, LOAD), (fill, LOAD + sym["header_end"])], loader=loader)
         self.assertTrue(r.kernel_ran, r.describe())
         self.assertEqual(r.status, 0, r.describe())
         data = seen.get("memory")
