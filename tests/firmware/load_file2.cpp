@@ -79,7 +79,7 @@ EFI_STATUS EFIAPI InitrdLoader::load_file(EFI_LOAD_FILE2_PROTOCOL *self,
     return EFI_BUFFER_TOO_SMALL;
   }
   memcpy(buffer, l->bytes_.data(), l->bytes_.size());
-  *size = l->bytes_.size();
+  *size = l->load_reported_size_ ? l->load_reported_size_ : l->bytes_.size();
   return l->load_status_;
 }
 

@@ -22,6 +22,9 @@ class InitrdLoader {
   // The size query answers this size instead of the byte count (a loader whose file
   // shrinks before the load); 0 = the byte count.
   void set_query_size(UINTN size) { query_size_ = size; }
+  // The load reports this size after copying the bytes (a loader that overstates); 0 =
+  // the byte count.
+  void set_load_reported_size(UINTN size) { load_reported_size_ = size; }
   // The load answers this status and transfers nothing when it is an error.
   void set_load_status(EFI_STATUS s) { load_status_ = s; }
 
@@ -48,6 +51,7 @@ class InitrdLoader {
   EFI_STATUS size_query_status_ = EFI_BUFFER_TOO_SMALL;
   EFI_STATUS load_status_ = EFI_SUCCESS;
   UINTN query_size_ = 0;
+  UINTN load_reported_size_ = 0;
   std::vector<Call> calls_;
 };
 

@@ -8,6 +8,7 @@
 #include "tests/uefi-opt-common/console_text.h"
 #include "tests/firmware/sim_load_file2.h"
 #include "uefi/loaders/initrd.h"
+#include "uefi/memory/memory_map.h"
 #include "uefi/system_table.h"
 
 namespace {
@@ -47,12 +48,39 @@ TEST_F(Initrd, LoadsIntoPagesAndReportsTheTransferredSize) {
             "EFI stub: Loaded initrd from VOREL_EFI_INITRD_MEDIA_GUID device path\n");
 }
 
-TEST_F(Initrd, ReportsTheSizeOfTheLoadNotOfTheQuery) {
-  sim::InitrdLoader loader(std::vector<uint8_t>(4000, 9));
-  loader.set_query_size(5000);
-  ASSERT_EQ(request(), EFI_SUCCESS);
-  EXPECT_EQ(size, 4000u);
-  EXPECT_EQ(fw.memory().allocated_page_count(), 2u);
+struct load_size_row {
+  const char *what;
+  size_t bytes;        // what the load transfers
+  UINTN query;         // what the size query answers (0: the byte count)
+  UINTN reported;      // what the load reports (0: the byte count)
+  EFI_STATUS result;
+  UINT64 pages;        // pages held afterwards
+};
+
+TEST_F(Initrd, SizeReportedByTheLoad) {
+  const load_size_row rows[] = {
+      {"as queried", 5000, 0, 0, EFI_SUCCESS, 2},
+      {"fewer bytes in the same pages", 4500, 5000, 0, EFI_SUCCESS, 2},
+      {"fewer pages than queried: the rest given back", 4000, 8193, 0, EFI_SUCCESS, 1},
+      {"more than the buffer holds", 5000, 0, 8193, EFI_LOAD_ERROR, 0},
+  };
+  for (const load_size_row &r : rows) {
+    sim::InitrdLoader loader(std::vector<uint8_t>(r.bytes, 9));
+    loader.set_query_size(r.query);
+    loader.set_load_reported_size(r.reported);
+    addr = size = 0xbad;
+    EXPECT_EQ(request(), r.result) << r.what;
+    EXPECT_EQ(fw.memory().allocated_page_count(), r.pages) << r.what;
+    if (r.result != EFI_SUCCESS) {
+      EXPECT_EQ(size, 0xbadu) << r.what;
+      continue;
+    }
+    EXPECT_EQ(size, r.bytes) << r.what;
+    // What a failed hand-over frees: the pages that cover the reported size, all of them.
+    free_page_range(size, addr);
+    EXPECT_EQ(fw.memory().allocated_page_count(), 0u) << r.what;
+  }
+  EXPECT_TRUE(fw.errors().empty());
 }
 
 TEST_F(Initrd, StaysBelowTheHardLimit) {

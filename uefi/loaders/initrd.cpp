@@ -11,6 +11,10 @@ const uint8_t initrd_media_path[24] __attribute__((aligned(4))) = {
     0xac, 0x74, 0xca, 0x55, 0x52, 0x31, 0xcc, 0x68, 0x7f, 0xff, 0x04, 0x00,
 };
 
+static UINTN page_round(UINTN bytes) {
+  return (bytes + EFI_PAGE_BYTES - 1) & ~(UINTN)(EFI_PAGE_BYTES - 1);
+}
+
 static EFI_STATUS no_initrd(UINTN *addr_out, UINTN *size_out) {
   *addr_out = 0;
   *size_out = 0;
@@ -50,10 +54,19 @@ EFI_STATUS request_initrd_from_loader(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, U
     return no_initrd(addr_out, size_out);
   if (st != EFI_SUCCESS)
     return st;
-  if (load_file->LoadFile(load_file, remainder, 0, &size, (void *)(uintptr_t)addr) != EFI_SUCCESS) {
+  // A load that claims more bytes than the pages hold is refused: the range would reach
+  // into memory that is not the initrd's.
+  UINTN held = page_round(query_size);
+  if (load_file->LoadFile(load_file, remainder, 0, &size, (void *)(uintptr_t)addr) != EFI_SUCCESS ||
+      size > held) {
     free_page_range(query_size, addr);
     return EFI_LOAD_ERROR;
   }
+  // Pages past the loaded bytes go back, so that the pages covering the reported size are
+  // exactly the ones held.
+  UINTN used = page_round(size);
+  if (used < held)
+    free_page_range(held - used, addr + used);
   *addr_out = addr;
   *size_out = size;
   log_printf(
