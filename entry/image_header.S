@@ -34,7 +34,7 @@ pe_header:				// 0x40
 	.short 2			// NumberOfSections
 	.word 0, 0, 0			// TimeDateStamp, PointerToSymbolTable, NumberOfSymbols
 	.short section_table - optional_header	// SizeOfOptionalHeader
-	.short 0x0306			// executable, line numbers and symbols stripped, 32-bit
+	.short 0x0306			// executable, line numbers and debug information stripped, 32-bit
 
 optional_header:			// 0x58
 	.short 0x010B			// PE32

@@ -9,10 +9,13 @@ from boot_images import image, systest
 
 BOARD = systest.board("virt-a15")
 CORRUPT = "XZ-compressed data is corrupt"
+UNSUPPORTED = "Input was encoded with settings that are not supported by this XZ decoder"
 CASES = [
     ("magic", "Input is not in the XZ format (wrong magic bytes)"),
-    ("crc64", "Input was encoded with settings that are not supported by this XZ decoder"),
+    ("crc64", UNSUPPORTED),
+    ("filter", UNSUPPORTED),  # the x86 branch converter instead of the ARM one
     ("flip", CORRUPT),
+    ("check", CORRUPT),  # the block's CRC-32 does not match
     ("truncated", CORRUPT),
 ]
 
