@@ -46,6 +46,21 @@ TEST(AllocPagesBelow, FailureLeavesTheAddress) {
   EXPECT_EQ(addr, 77u);
 }
 
+TEST(AllocPagesBelow, SizeBeyondTheLastPageIsRefusedWithoutAsking) {
+  const UINTN sizes[] = {0xFFFFF001u, 0xFFFFFFFFu};
+  for (UINTN size : sizes) {
+    scripted_services fw;
+    fw.allocate_pages = [](EFI_ALLOCATE_TYPE, UINTN, EFI_PHYSICAL_ADDRESS *a) {
+      *a = 0x5000;
+      return EFI_SUCCESS;
+    };
+    UINTN addr = 77;
+    EXPECT_EQ(alloc_pages_below(size, &addr, 0xFFFFFFFF), EFI_OUT_OF_RESOURCES) << size;
+    EXPECT_TRUE(fw.page_allocs.empty()) << size;
+    EXPECT_EQ(addr, 77u);
+  }
+}
+
 TEST(FreePageRange, CoversTheRangeAndSizeZeroCallsNothing) {
   scripted_services fw;
   free_page_range(0, 0x40000000);

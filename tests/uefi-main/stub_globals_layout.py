@@ -1,7 +1,6 @@
 #!/usr/bin/python3
-"""Where the globals of the UEFI entry, the memory services, the tree hand-over and the
-processor-state record lie in the linked image: in its initialised data, behind the GOT,
-with their start values in the file. The zero-initialised data behind it belongs to the
+"""Where the globals of every UEFI stub library lie in the linked image: in its initialised
+data, behind the GOT, with their start values in the file. The zero-initialised data behind it belongs to the
 boot path, which clears it again at the re-entry."""
 import os
 import subprocess
@@ -14,7 +13,10 @@ import systest  # noqa: E402
 
 # The stub libraries whose globals this checks, relative to the target build.
 LIBRARIES = ["uefi/libimage_uefi.a", "uefi/memory/libimage_uefi_memory.a",
-             "uefi/tree/libimage_uefi_tree.a", "uefi/tables/libimage_uefi_cpu_state.a"]
+             "uefi/tree/libimage_uefi_tree.a", "uefi/tables/libimage_uefi_cpu_state.a",
+             "uefi/tables/libimage_uefi_optional_tables.a", "uefi/display/libimage_uefi_display.a",
+             "uefi/cmdline/libimage_uefi_cmdline.a", "uefi/console/libimage_uefi_console.a",
+             "uefi/loaders/libimage_uefi_loaders.a"]
 DATA_KINDS = "bBdDC"
 
 

@@ -11,7 +11,7 @@
 namespace {
 
 const EFI_GUID global = EFI_GLOBAL_VARIABLE;
-const EFI_GUID shim = SHIM_LOCK_GUID;
+const EFI_GUID shim = MOK_VARIABLE_GUID;
 constexpr UINT32 NV_BS_RT = 7, BS_RT = 6;
 
 struct variable {

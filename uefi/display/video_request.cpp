@@ -5,7 +5,7 @@
 
 #include "uefi/cmdline/numbers.h"
 
-video_request_record video_request;
+__attribute__((section(".data"))) video_request_record video_request = {};
 
 int begins_with(const char *s, const char *prefix) {
   return strncmp(s, prefix, strlen(prefix)) == 0 ? 1 : 0;

@@ -3,6 +3,10 @@
 #include "uefi/system_table.h"
 
 EFI_STATUS alloc_pages_below(UINTN size, UINTN *addr, UINTN max) {
+  // Sizes past the last whole 32-bit page would round to 0 pages; nothing that large fits
+  // below 4 GiB anyway.
+  if (size > 0xFFFFF000u)
+    return EFI_OUT_OF_RESOURCES;
   UINTN pages = (size + EFI_PAGE_BYTES - 1) / EFI_PAGE_BYTES;
   // The limit is a 32-bit address: 0xFFFFFFFF keeps the pages below 4 GiB.
   UINT32 highest = ((static_cast<UINT32>(max) + 1) & ~static_cast<UINT32>(EFI_PAGE_BYTES - 1)) - 1;

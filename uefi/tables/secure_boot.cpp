@@ -5,7 +5,7 @@
 #include "uefi/system_table.h"
 
 static const EFI_GUID global_variable_guid = EFI_GLOBAL_VARIABLE;
-static const EFI_GUID mok_variable_guid = SHIM_LOCK_GUID;
+static const EFI_GUID mok_variable_guid = MOK_VARIABLE_GUID;
 
 static CHAR16 SECURE_BOOT_NAME[] = u"SecureBoot";
 static CHAR16 SETUP_MODE_NAME[] = u"SetupMode";
