@@ -70,8 +70,11 @@ def boot(image, board, at=None, dest=None, timeout=60):
         if at is None:
             start = {"kernel": image}
         else:
+            # -kernel would put the loader at kernel_addr, inside an image started below it
+            loader_at = board.spare_loader_addr if load < board.kernel_addr else None
             start = {"blobs": [(image, load)],
-                     "loader": systest.Loader(entry=load, r1=board.r1, r2=board.r2)}
+                     "loader": systest.Loader(entry=load, r1=board.r1, r2=board.r2,
+                                              at=loader_at)}
         result["run"] = systest.run(board, extra=gdbstub.gdb_args(sock), timeout=timeout, **start)
 
     t = threading.Thread(target=qemu)

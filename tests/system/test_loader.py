@@ -107,6 +107,22 @@ class LoaderStartsKernel(Scratch):
                 r = self.boot(board, **args)
                 self.assertEqual({k: r.report.get(k) for k in want}, want, r.describe())
 
+    def test_loader_elsewhere(self):
+        # The kernel where -kernel puts a raw file (QEMU refuses overlapping loads): with
+        # `at` the loader starts from there with QEMU's boot state (mode, ATAGs or tree).
+        for name, mode in (("virt-a15", "svc"), ("virt-a15-hyp", "hyp"),
+                           ("integratorcp-arm926", "svc")):
+            with self.subTest(name):
+                b = systest.board(name)
+                r = self.boot(b, entry=b.kernel_addr, r0=0x5A, r1=b.r1, r2=b.r2,
+                              at=b.spare_loader_addr)
+                self.assertEqual(r.status, 0, r.describe())
+                self.assertEqual([r.int(k) for k in ("load", "r0", "r1", "r2")],
+                                 [b.kernel_addr, 0x5A, b.r1, b.r2])
+                self.assertEqual((r.report["mode"], r.report["params"]), (mode, b.params))
+                if b.params == "fdt":
+                    self.assertEqual(r.report["fdt"], "ok", r.describe())
+
     def test_what_r2_points_at(self):
         zeros = self.file("zeros.bin", bytes(64))
         with open(self.tree('bootargs = "abc";'), "rb") as f:

@@ -33,6 +33,13 @@ class Board:
     def kernel_destination(self):
         return self.ram_base + 0x8000
 
+    @property
+    def spare_loader_addr(self):
+        """A place for the test loader (Loader.at) away from images near the start of RAM:
+        the MiB below RAM + min(RAM / 2, 128 MiB), where QEMU puts an initrd and the tree
+        (a loader above there moves them behind it)."""
+        return self.ram_base + min(self.ram_size // 2, 128 << 20) - 0x100000
+
 
 def _integrator(cpu, midr):
     return Board("integratorcp-" + cpu, "integratorcp", cpu, "128", 0, 128 << 20, 0x10000,

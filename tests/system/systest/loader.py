@@ -2,6 +2,7 @@
 r0, r1 and r2 set, optionally after leaving HYP for SVC or turning the MMU and caches on."""
 import os
 import struct
+import zlib
 from dataclasses import dataclass
 
 from systest.paths import test_loader_bin
@@ -29,6 +30,22 @@ class Loader:
     fiq_mode: bool = False  # jump in FIQ mode (r8-r12, sp and lr are then FIQ's own)
     table: int = 0  # 16 KiB-aligned address for the translation table (MMU flags)
     sp: int = 0  # stack pointer at the jump; 0 = 4 KiB above the loader
+    at: int = None  # where -kernel puts the loader (Board.spare_loader_addr); None = kernel_addr
+
+    def write_kernel(self, path):
+        """Writes the file for -kernel to path. A raw file goes to the board's kernel_addr
+        (RAM + 0x10000, inside an image loaded below it); with `at` the loader gets the
+        64-byte load header QEMU also accepts, which names the load and entry address. QEMU
+        then starts it exactly as a raw file (its boot code, the ATAG list or its tree, r0-r2),
+        only from there."""
+        self.write(path)
+        if self.at is None:
+            return path
+        with open(path, "rb") as f:
+            code = f.read()
+        with open(path, "wb") as f:
+            f.write(load_header(code, self.at) + code)
+        return path
 
     def write(self, path):
         """Writes the loader with this parameter block to path."""
@@ -49,3 +66,13 @@ class Loader:
         with open(path, "wb") as f:
             f.write(code)
         return path
+
+
+def load_header(code, addr):
+    """The header (big-endian): magic, header CRC-32, time, size, load address, entry,
+    data CRC-32, then OS 5 (started with the classic register protocol), architecture 2
+    (ARM), type 2 (kernel), compression 0 (none), a 32-byte name."""
+    def header(hcrc):
+        return struct.pack(">7I4B32s", 0x27051956, hcrc, 0, len(code), addr, addr,
+                           zlib.crc32(code), 5, 2, 2, 0, b"test loader")
+    return header(zlib.crc32(header(0)))

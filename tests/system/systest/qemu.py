@@ -96,7 +96,8 @@ def run(board, kernel=None, loader=None, blobs=(), dtb=None, append=None, initrd
 
     board   a Board (systest.boards) or its name
     kernel  file for -kernel (ignored when a loader is given)
-    loader  a systest.Loader: the test loader goes in through -kernel instead
+    loader  a systest.Loader: the test loader goes in through -kernel instead (at its
+            `at` when set)
     blobs   (path, address) pairs loaded raw into guest memory before the start
     dtb, append, initrd, bios   the usual QEMU options
     extra   more QEMU arguments
@@ -126,7 +127,7 @@ def run(board, kernel=None, loader=None, blobs=(), dtb=None, append=None, initrd
             # waits), so counts are the same from run to run.
             cmd += ["-icount", "shift=0,sleep=off"]
         if loader is not None:
-            cmd += ["-kernel", loader.write(os.path.join(scratch, "loader.bin"))]
+            cmd += ["-kernel", loader.write_kernel(os.path.join(scratch, "loader.bin"))]
         elif kernel is not None:
             cmd += ["-kernel", kernel]
         for path, addr in blobs:
