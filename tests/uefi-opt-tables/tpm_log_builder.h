@@ -21,7 +21,7 @@ struct tpm_log_builder {
     u32(0), u32(type), fill(20, digest_byte), u32(data_size), fill(data_size, 0xee);
   }
 
-  // The Spec ID event that opens a crypto-agile log, with {id, digest size} pairs.
+  // The TCG_EfiSpecIDEvent that opens a crypto-agile log, with {id, digest size} pairs.
   void spec_id_event(const std::vector<std::pair<uint16_t, uint16_t>> &algorithms,
                      const char *signature = "Spec ID Event03", uint32_t pcr = 0, uint32_t type = 3,
                      uint32_t count_override = UINT32_MAX) {

@@ -8,7 +8,7 @@ namespace {
 
 const std::vector<std::pair<uint16_t, uint16_t>> SHA1_SHA256 = {{0x0004, 20}, {0x000b, 32}};
 
-// A crypto-agile log: the Spec ID event, then `events` agile events of data_size bytes.
+// A crypto-agile log: the TCG_EfiSpecIDEvent, then `events` agile events of data_size bytes.
 struct agile_log {
   tpm_log_builder log;
   std::vector<size_t> starts;
@@ -100,7 +100,7 @@ TEST(MeasureTpmLog, AgileLogSizes) {
       {"three events", 3, 2, 0, true},
       {"last entry 0", 3, -1, 0, false},
       {"last event cut by the extent", 3, 2, 1, false},
-      {"only the Spec ID event", 0, -1, 0, false},
+      {"only the TCG_EfiSpecIDEvent", 0, -1, 0, false},
   };
   for (const log_size_row &r : rows) {
     agile_log l(r.events);
