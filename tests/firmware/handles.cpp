@@ -303,22 +303,32 @@ EFI_STATUS EFIAPI locate_protocol(EFI_GUID *guid, void *, void **interface) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI install_multiple(EFI_HANDLE *handle, ...) {
-  SIM_ENTER("InstallMultipleProtocolInterfaces");
-  if (!handle)
-    return EFI_INVALID_PARAMETER;
-  va_list ap;
-  va_start(ap, handle);
+// Runs op on each GUID/interface pair of a NULL-terminated argument list until one fails;
+// returns the last status.
+template <typename Op>
+EFI_STATUS each_protocol(va_list ap, Op op) {
   EFI_STATUS s = EFI_SUCCESS;
   for (;;) {
     EFI_GUID *guid = va_arg(ap, EFI_GUID *);
     if (!guid)
       break;
     void *iface = va_arg(ap, void *);
-    s = db().install(handle, *guid, iface);
+    s = op(*guid, iface);
     if (EFI_ERROR(s))
       break;
   }
+  return s;
+}
+
+EFI_STATUS EFIAPI install_multiple(EFI_HANDLE *handle, ...) {
+  SIM_ENTER("InstallMultipleProtocolInterfaces");
+  if (!handle)
+    return EFI_INVALID_PARAMETER;
+  va_list ap;
+  va_start(ap, handle);
+  EFI_STATUS s = each_protocol(ap, [&](const EFI_GUID &guid, void *iface) {
+    return db().install(handle, guid, iface);
+  });
   va_end(ap);
   return s;
 }
@@ -327,16 +337,9 @@ EFI_STATUS EFIAPI uninstall_multiple(EFI_HANDLE handle, ...) {
   SIM_ENTER("UninstallMultipleProtocolInterfaces");
   va_list ap;
   va_start(ap, handle);
-  EFI_STATUS s = EFI_SUCCESS;
-  for (;;) {
-    EFI_GUID *guid = va_arg(ap, EFI_GUID *);
-    if (!guid)
-      break;
-    void *iface = va_arg(ap, void *);
-    s = db().uninstall(handle, *guid, iface);
-    if (EFI_ERROR(s))
-      break;
-  }
+  EFI_STATUS s = each_protocol(ap, [&](const EFI_GUID &guid, void *iface) {
+    return db().uninstall(handle, guid, iface);
+  });
   va_end(ap);
   return s;
 }

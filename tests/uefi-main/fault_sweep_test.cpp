@@ -4,6 +4,7 @@
 // final memory map once ExitBootServices has been tried).
 #include "tests/uefi-main/boot_harness.h"
 #include "tests/uefi-main/fake_cpu_regs.h"
+#include "tests/uefi-main/sweep_checks.h"
 #include "tests/uefi-main/test_image_facts.h"
 #include "tests/firmware/sim_files.h"
 #include "tests/firmware/sim_graphics.h"
@@ -13,25 +14,12 @@
 #include <memory>
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <cstring>
 #include <iostream>
 #include <vector>
 
 namespace {
 
 const EFI_GUID tree_guid = DEVICE_TREE_CONFIG_TABLE_GUID;
-
-// The messages with which a failed mandatory step stops the boot.
-const char *const stop_messages[] = {
-    "ERROR: allocate_pool() failed\n",
-    "ERROR: install_configuration_table() failed\n",
-    "ERROR: Failed to get loaded image protocol\n",
-    "ERROR: getting command line via LOADED_IMAGE_PROTOCOL\n",
-    "ERROR: Failed to parse options\n",
-    "ERROR: Failed to relocate kernel\n",
-    "ERROR: Failed to load device tree!\n",
-    "ERROR: Failed to update FDT and exit boot services\n",
-};
 
 // A boot on a firmware with a runtime region and its own device tree; the rich one also
 // offers graphics, a random-number generator, an initrd and a "dtb=" file with secure boot
@@ -70,34 +58,14 @@ struct sweep_boot {
   }
 };
 
-bool is_table_record(sim::Firmware &fw, const void *p) {
-  for (const EFI_CONFIGURATION_TABLE &t : fw.config_tables().entries())
-    if (t.VendorTable == p)
-      return true;
-  return false;
-}
-
-bool is_memreserve_record(const sim::PoolBlock &b) {
-  static const UINT8 zero[16] = {};
-  return b.size == 16 && std::memcmp(b.pointer, zero, 16) == 0;
-}
-
 void check_returned(sweep_boot &s, const boot_outcome &b, const std::string &service, const char *what) {
   EXPECT_TRUE(EFI_ERROR(b.status)) << what;
   EXPECT_NE(service, "ConOut.OutputString") << what << ": console failures never stop the boot";
-  bool message = std::any_of(std::begin(stop_messages), std::end(stop_messages),
-                             [&](const char *m) { return b.console.find(m) != std::string::npos; });
-  EXPECT_TRUE(message) << what << "\n" << b.console;
+  EXPECT_TRUE(shows_stop_message(b.console)) << what << "\n" << b.console;
   if (service == "FreePool" || service == "FreePages")
     return;  // the firmware kept what it was asked to free
   EXPECT_EQ(s.fw.memory().allocated_page_count(), 0u) << what;
-  unsigned other = 0;
-  for (const sim::PoolBlock &blk : s.fw.memory().pool_blocks())
-    if (!is_table_record(s.fw, blk.pointer) && !is_memreserve_record(blk))
-      other++;
-  // Once ExitBootServices has been tried the final map stays, whatever happened then.
-  unsigned stays = s.fw.call_count("ExitBootServices") > 0 ? 1 : 0;
-  EXPECT_EQ(other, stays) << what;
+  EXPECT_EQ(stray_pool_blocks(s.fw), final_map_blocks(s.fw)) << what;
   for (const EFI_CONFIGURATION_TABLE &t : s.fw.config_tables().entries())
     if (t.VendorTable != s.fw_tree.data())
       EXPECT_NE(s.fw.memory().find_pool(t.VendorTable), nullptr) << what << ": a table points at freed pool";

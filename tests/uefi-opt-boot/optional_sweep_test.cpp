@@ -5,36 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <iostream>
 
 #include "lib/fdt/libfdt.h"
+#include "tests/uefi-main/sweep_checks.h"
 #include "tests/uefi-opt-boot/optional_boot.h"
 
 namespace {
-
-const char *const stop_messages[] = {
-    "ERROR: allocate_pool() failed\n",
-    "ERROR: install_configuration_table() failed\n",
-    "ERROR: Failed to get loaded image protocol\n",
-    "ERROR: getting command line via LOADED_IMAGE_PROTOCOL\n",
-    "ERROR: Failed to parse options\n",
-    "ERROR: Failed to relocate kernel\n",
-    "ERROR: Failed to load device tree!\n",
-    "ERROR: Failed to update FDT and exit boot services\n",
-};
-
-bool is_table_record(sim::Firmware &fw, const void *p) {
-  for (const EFI_CONFIGURATION_TABLE &t : fw.config_tables().entries())
-    if (t.VendorTable == p)
-      return true;
-  return false;
-}
-
-bool is_memreserve_record(const sim::PoolBlock &b) {
-  static const UINT8 zero[16] = {};
-  return b.size == 16 && std::memcmp(b.pointer, zero, 16) == 0;
-}
 
 // Failures of these calls leave behind what the firmware was asked to release.
 bool releases(const std::string &service) {
@@ -44,18 +21,11 @@ bool releases(const std::string &service) {
 void check_returned(optional_boot &o, const boot_outcome &b, const std::string &service,
                     const char *what) {
   EXPECT_TRUE(EFI_ERROR(b.status)) << what;
-  bool message = std::any_of(std::begin(stop_messages), std::end(stop_messages),
-                             [&](const char *m) { return b.console.find(m) != std::string::npos; });
-  EXPECT_TRUE(message) << what << "\n" << b.console;
+  EXPECT_TRUE(shows_stop_message(b.console)) << what << "\n" << b.console;
   if (releases(service))
     return;
   EXPECT_EQ(o.fw.memory().allocated_page_count(), 0u) << what;
-  unsigned other = 0;
-  for (const sim::PoolBlock &blk : o.fw.memory().pool_blocks())
-    if (!is_table_record(o.fw, blk.pointer) && !is_memreserve_record(blk))
-      other++;
-  unsigned allowed = o.fw.call_count("ExitBootServices") > 0 ? 1 : 0;
-  EXPECT_LE(other, allowed) << what;
+  EXPECT_LE(stray_pool_blocks(o.fw), final_map_blocks(o.fw)) << what;
   EXPECT_EQ(o.fw.config_tables().find(EFI_GUID(DISPLAY_INFO_CONFIG_TABLE_GUID)), nullptr)
       << what << ": the display table is dropped with a failed boot";
   EXPECT_EQ(o.volume->open_count(), 0) << what;

@@ -1,0 +1,17 @@
+// What the whole-boot fault sweeps look for after a boot that returned a status: the stop
+// message, and what the firmware still holds beyond what the kernel would have been left.
+#pragma once
+#include "tests/firmware/sim_firmware.h"
+#include <string>
+
+// Whether the console shows one of the messages with which a failed mandatory step stops
+// the boot.
+bool shows_stop_message(const std::string &console);
+
+// Pool blocks still allocated that are neither an installed configuration table nor a
+// memreserve record (16 zero bytes).
+unsigned stray_pool_blocks(sim::Firmware &fw);
+
+// How many of those a returned boot may hold: the final memory map, once ExitBootServices
+// has been tried, stays whatever happened then.
+unsigned final_map_blocks(sim::Firmware &fw);
