@@ -22,6 +22,23 @@ def make_image(*args, build=None):
     return p.returncode, p.stderr.decode()
 
 
+def build_with(work, source):
+    """A build listing in WORK like the real one, with an object compiled from SOURCE
+    linked first (its uefi_entry_point, if any, stands in for the stub's)."""
+    src = os.path.join(work, "extra.cpp")
+    obj = os.path.join(work, "extra.o")
+    with open(src, "w") as f:
+        f.write(source)
+    subprocess.run(["arm-none-eabi-g++"] + FLAGS + ["-c", src, "-o", obj], check=True)
+    build = os.path.join(work, "build")
+    os.makedirs(os.path.join(build, "image"))
+    with open(os.path.join(systest.build_dir(), "image", "image-link.txt")) as f:
+        listing = f.read()
+    with open(os.path.join(build, "image", "image-link.txt"), "w") as f:
+        f.write("lib %s\n" % obj + listing)
+    return build
+
+
 class MakeImage(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="boot-make-image.")
@@ -71,22 +88,6 @@ class MakeImage(unittest.TestCase):
         self.assertIn("build the target tree first", err)
         self.assertNoOutput()
 
-    def build_with(self, source):
-        """A build listing like the real one plus an object whose uefi_entry_point (which
-        the header keeps) stands in for the stub's."""
-        src = os.path.join(self.dir, "extra.cpp")
-        obj = os.path.join(self.dir, "extra.o")
-        with open(src, "w") as f:
-            f.write(source)
-        subprocess.run(["arm-none-eabi-g++"] + FLAGS + ["-c", src, "-o", obj], check=True)
-        build = os.path.join(self.dir, "build")
-        os.makedirs(os.path.join(build, "image"))
-        with open(os.path.join(systest.build_dir(), "image", "image-link.txt")) as f:
-            listing = f.read()
-        with open(os.path.join(build, "image", "image-link.txt"), "w") as f:
-            f.write("lib %s\n" % obj + listing)
-        return build
-
     def test_link_refuses(self):
         cases = [
             ("absolute address in data",
@@ -100,7 +101,7 @@ class MakeImage(unittest.TestCase):
         ]
         for name, source, message in cases:
             with self.subTest(name):
-                build = self.build_with(source)
+                build = build_with(self.dir, source)
                 rc, err = make_image(KERNEL, self.out, build=build)
                 shutil.rmtree(build)
                 self.assertEqual(rc, 1, err)
@@ -109,7 +110,8 @@ class MakeImage(unittest.TestCase):
 
     def test_stand_in_entry_links(self):
         # The same stand-in without the fault links, so the refusals above are the fault's.
-        build = self.build_with('extern "C" unsigned uefi_entry_point(void *, void *) { return 0; }\n')
+        build = build_with(self.dir,
+                           'extern "C" unsigned uefi_entry_point(void *, void *) { return 0; }\n')
         rc, err = make_image(KERNEL, self.out, build=build)
         self.assertEqual(rc, 0, err)
         self.assertTrue(os.path.isfile(self.out) and os.path.isfile(self.out + ".elf"))

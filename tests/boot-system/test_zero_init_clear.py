@@ -9,7 +9,7 @@ import subprocess
 import unittest
 
 from boot_images import run_watched, symbols, systest
-from test_make_image import FLAGS, MAKE_IMAGE
+from test_make_image import MAKE_IMAGE, build_with
 
 BOARD = systest.board("virt-a15")
 LOAD = BOARD.ram_base + 0x1000000
@@ -24,16 +24,7 @@ class ZeroInitClear(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, True)
 
     def odd_image(self):
-        src, obj = os.path.join(self.dir, "extra.cpp"), os.path.join(self.dir, "extra.o")
-        with open(src, "w") as f:
-            f.write(EXTRA)
-        subprocess.run(["arm-none-eabi-g++"] + FLAGS + ["-c", src, "-o", obj], check=True)
-        build = os.path.join(self.dir, "build")
-        os.makedirs(os.path.join(build, "image"))
-        with open(os.path.join(systest.build_dir(), "image", "image-link.txt")) as f:
-            listing = f.read()
-        with open(os.path.join(build, "image", "image-link.txt"), "w") as f:
-            f.write("lib %s\n" % obj + listing)
+        build = build_with(self.dir, EXTRA)
         img = os.path.join(self.dir, "image")
         subprocess.run([MAKE_IMAGE, systest.test_kernel("small"), img, "--zero-init-size",
                         "0x4000", "--build", build], check=True)
