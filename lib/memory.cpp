@@ -1,5 +1,7 @@
 // Memory block routines. Word loops run only when both pointers are word aligned (the
-// image is built without unaligned access); everything else goes byte by byte.
+// image is built without unaligned access); everything else goes byte by byte. A32 builds
+// take memset and memcpy from memset.S and memcpy.S (multi-word stores and loads); the
+// versions here serve the host.
 #include "lib/runtime.h"
 
 namespace {
@@ -16,6 +18,7 @@ bool both_aligned(const void *a, const void *b) {
 
 extern "C" {
 
+#if !defined(__arm__)
 void *VOREL_RT(memset)(void *dst, int c, size_t n) {
   unsigned char *d = static_cast<unsigned char *>(dst);
   const unsigned char b = static_cast<unsigned char>(c);
@@ -42,6 +45,7 @@ void *VOREL_RT(memcpy)(void *dst, const void *src, size_t n) {
     *d++ = *s++;
   return dst;
 }
+#endif
 
 void *VOREL_RT(memmove)(void *dst, const void *src, size_t n) {
   unsigned char *d = static_cast<unsigned char *>(dst);
