@@ -77,9 +77,22 @@ int VOREL_RT(memcmp)(const void *a, const void *b, size_t n) {
   return 0;
 }
 
+// Aligned words are tested four bytes at a time: a byte of w is 0 exactly where the word
+// holds the byte sought, and (w - 0x01010101) & ~w has bit 7 of such a byte set (and of
+// no byte before the first one); the byte loop then finds which.
 void *VOREL_RT(memchr)(const void *s, int c, size_t n) {
   const unsigned char *p = static_cast<const unsigned char *>(s);
   const unsigned char b = static_cast<unsigned char>(c);
+  for (; n && (reinterpret_cast<uintptr_t>(p) & kWordMask); n--, p++) {
+    if (*p == b)
+      return const_cast<unsigned char *>(p);
+  }
+  const word_t pattern = b * 0x01010101u;
+  for (; n >= 4; n -= 4, p += 4) {
+    const word_t w = *reinterpret_cast<const word_t *>(p) ^ pattern;
+    if ((w - 0x01010101u) & ~w & 0x80808080u)
+      break;
+  }
   for (; n; n--, p++) {
     if (*p == b)
       return const_cast<unsigned char *>(p);

@@ -95,4 +95,25 @@ TEST(RuntimeMemory, Memchr) {
   }
 }
 
+// The first match at every place in a word, from every start alignment, among bytes that
+// differ from the one sought by a single bit or by borrowing (0x01 below 0x00, 0x80 after).
+TEST(RuntimeMemory, MemchrFindsTheFirstMatchAcrossWords) {
+  alignas(8) unsigned char s[48];
+  for (int sought : {0x00, 0x80, 0xff, 0x01}) {
+    for (size_t start = 0; start < 4; start++) {
+      for (size_t at = start; at < 40; at++) {
+        for (size_t i = 0; i < sizeof(s); i++)
+          s[i] = static_cast<unsigned char>(sought ^ (i % 3 == 0 ? 0x01 : 0x80));
+        s[at] = static_cast<unsigned char>(sought);
+        s[at + 2] = static_cast<unsigned char>(sought);  // a later match is not the answer
+        for (size_t n : {at - start, at - start + 1, sizeof(s) - start}) {
+          const void *r = vorel_rt_memchr(s + start, sought, n);
+          const void *want = n > at - start ? s + at : nullptr;
+          EXPECT_EQ(r, want) << sought << " " << start << " " << at << " " << n;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
