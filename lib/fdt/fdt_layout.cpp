@@ -56,10 +56,12 @@ extern "C" int fdt_open_into(const void *fdt, void *buf, int bufsize)
 	}
 
 	if (!blocks_misordered(fdt, mem_rsv_size, (uint32_t)struct_size)) {
-		// Already in the standard order: copy it whole.
-		int err = fdt_move(fdt, buf, bufsize);
-		if (err)
-			return err;
+		// Already in the standard order. The old tree must fit whole, but only the
+		// header and the blocks are copied: the free space behind the strings block
+		// holds nothing of the tree.
+		if (bufsize < 0 || (uint32_t)total > (uint32_t)bufsize)
+			return -FDT_ERR_NOSPACE;
+		memmove(buf, fdt, fdt_off_dt_strings(fdt) + fdt_size_dt_strings(fdt));
 		fdt_set_version(buf, 17);
 		fdt_set_size_dt_struct(buf, (uint32_t)struct_size);
 		fdt_set_totalsize(buf, (uint32_t)bufsize);

@@ -65,7 +65,7 @@ int find_add_string(void *fdt, const char *s, bool *allocated)
 	// Any NUL-terminated tail of an existing name will do.
 	if (len <= tabsize) {
 		for (uint32_t off = 0; off <= tabsize - len; off++) {
-			if (memcmp(strtab + off, s, len) == 0)
+			if (strtab[off] == s[0] && memcmp(strtab + off, s, len) == 0)
 				return (int)off;
 		}
 	}

@@ -68,35 +68,36 @@ extern "C" uint32_t fdt_next_tag(const void *fdt, int startoffset, int *nextoffs
 	*nextoffset = -FDT_ERR_TRUNCATED;
 	if (startoffset < 0)
 		return FDT_END;
-	const char *tagp = struct_range(fdt, (uint64_t)startoffset, FDT_TAGSIZE);
-	if (!tagp)
+	// All of the tag, its name or its value must lie in the `avail` bytes from here.
+	uint32_t avail = struct_avail(fdt, (uint32_t)startoffset);
+	if (avail < FDT_TAGSIZE)
 		return FDT_END;
+	const char *tagp = struct_at(fdt, startoffset);
 	uint32_t tag = fdt32_ld((const fdt32_t *)tagp);
-	uint64_t offset = (uint64_t)startoffset + FDT_TAGSIZE;
+	uint64_t size = FDT_TAGSIZE;
 
 	*nextoffset = -FDT_ERR_BADSTRUCTURE;
 	if (tag == FDT_BEGIN_NODE) {
-		uint32_t avail = struct_avail(fdt, (uint32_t)offset);
 		const char *name = tagp + FDT_TAGSIZE;
-		const char *nul = (const char *)memchr(name, '\0', avail);
+		const char *nul = (const char *)memchr(name, '\0', avail - FDT_TAGSIZE);
 		if (!nul)
 			return FDT_END;
-		offset += (uint64_t)(nul - name) + 1;
+		size += (uint64_t)(nul - name) + 1;
 	} else if (tag == FDT_PROP) {
-		const char *lenp = struct_range(fdt, offset, sizeof(fdt32_t));
-		if (!lenp)
+		if (avail < 2 * FDT_TAGSIZE)
 			return FDT_END;
-		uint32_t len = fdt32_ld((const fdt32_t *)lenp);
-		offset += PROP_HEADER_SIZE - FDT_TAGSIZE + (uint64_t)len;
+		uint32_t len = fdt32_ld((const fdt32_t *)(tagp + FDT_TAGSIZE));
+		size = PROP_HEADER_SIZE + (uint64_t)len;
 		// Before version 16 a value of 8 bytes or more starts on an 8-byte boundary.
-		if (fdt_version(fdt) < 0x10 && len >= 8 && (offset - len) % 8 != 0)
-			offset += 4;
+		if (fdt_version(fdt) < 0x10 && len >= 8 &&
+		    ((uint64_t)startoffset + PROP_HEADER_SIZE) % 8 != 0)
+			size += 4;
+		if (size > avail)
+			return FDT_END;
 	} else if (tag != FDT_END && tag != FDT_END_NODE && tag != FDT_NOP) {
 		return FDT_END;
 	}
-	if (!struct_range(fdt, (uint64_t)startoffset, offset - (uint64_t)startoffset))
-		return FDT_END;
-	offset = FDT_TAGALIGN(offset);
+	uint64_t offset = FDT_TAGALIGN((uint64_t)startoffset + size);
 	if (offset > INT_MAX)
 		return FDT_END;
 	*nextoffset = (int)offset;

@@ -107,6 +107,58 @@ TEST(FdtOpenInto, CopiesIntoLargerBuffer)
 	EXPECT_EQ(fdt_open_into(bad.data(), b.data(), (int)b.size()), -FDT_ERR_BADMAGIC);
 }
 
+// basic.dtb with `spare` bytes of free space behind its strings block, all `fill`.
+Blob with_free_space(size_t spare, char fill)
+{
+	Blob old = load_fixture("basic");
+	Blob b = old.resized(old.size() + spare);
+	memset(b.data() + old.size(), fill, spare);
+	set_be32(b.data(), H_TOTALSIZE, (uint32_t)b.size());
+	return b;
+}
+
+// A tree in order is copied as its header and blocks; what the free space behind them holds,
+// in the old tree or in the buffer, is no part of the copy.
+TEST(FdtOpenInto, FreeSpaceIsNotPartOfTheTree)
+{
+	Blob old = with_free_space(300, 0x5a);
+	const size_t used = get_be32(old.data(), H_OFF_STRINGS) + get_be32(old.data(), H_SIZE_STRINGS);
+	Blob clear(2048), filled(2048);
+	memset(filled.data(), 0xaa, filled.size());
+	for (Blob *b : {&clear, &filled}) {
+		ASSERT_EQ(fdt_open_into(old.data(), b->data(), (int)b->size()), 0);
+		EXPECT_EQ(fdt_totalsize(b->data()), 2048u);
+		EXPECT_EQ(memcmp(b->data() + 8, old.data() + 8, used - 8), 0);
+		EXPECT_EQ(contents(b->data()), contents(old.data()));
+	}
+	// The old tree must still fit whole, free space and all.
+	Blob short_buf(old.size() - 1);
+	EXPECT_EQ(fdt_open_into(old.data(), short_buf.data(), (int)short_buf.size()), -FDT_ERR_NOSPACE);
+	// In place, growing: the tree stays as it was.
+	Blob grown = old.resized(old.size() + 100);
+	ASSERT_EQ(fdt_open_into(grown.data(), grown.data(), (int)grown.size()), 0);
+	EXPECT_EQ(memcmp(grown.data() + 8, old.data() + 8, used - 8), 0);
+#ifndef FDT_ORACLE
+	// libfdt copies the old free space as well, and later leaves its bytes in the padding
+	// of what it adds; this library copies only the blocks and clears the padding, so the
+	// same edits give the same tree whatever the free space held.
+	EXPECT_EQ(filled.data()[used], (char)0xaa);
+	EXPECT_EQ(filled.data()[2047], (char)0xaa);
+	for (Blob *b : {&clear, &filled}) {
+		void *fdt = b->data();
+		ASSERT_EQ(fdt_del_mem_rsv(fdt, 0), 0);
+		int node = fdt_add_subnode(fdt, 0, "odd-name");
+		ASSERT_GE(node, 0);
+		ASSERT_EQ(fdt_setprop(fdt, node, "bootargs", "console=ttyAMA0", 16), 0);
+		ASSERT_EQ(fdt_setprop(fdt, node, "v", "12345", 5), 0);
+		ASSERT_EQ(fdt_setprop_u64(fdt, fdt_path_offset(fdt, "/chosen"), "vorel,x", 7), 0);
+		ASSERT_EQ(fdt_pack(fdt), 0);
+	}
+	ASSERT_EQ(fdt_totalsize(clear.data()), fdt_totalsize(filled.data()));
+	EXPECT_EQ(memcmp(clear.data(), filled.data(), fdt_totalsize(clear.data())), 0);
+#endif
+}
+
 TEST(FdtOpenInto, ConvertsVersion16)
 {
 	Blob old = load_fixture("basic_v16");

@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 """Builds a test kernel image from the linked test kernel.
 
-make_test_kernel.py ELF OUTPUT [--size BYTES]
+make_test_kernel.py ELF OUTPUT [--size BYTES] [--pad-file FILE]
 
 The image is the kernel's code and data, then (with --size) padding up to BYTES made of
 real A32 code and read-only data taken from the toolchain's A32 libraries, repeated in
 shuffled order with registers renamed:
-realistic input for the ARM branch filter of the image's compressor. The header gets the
-file size and the CRC-32 of the whole file (computed with the CRC word as 0), which the
-kernel checks at run time. BYTES may end in K or M; it must be a multiple of 4.
+realistic input for the ARM branch filter of the image's compressor. With --pad-file the
+padding is FILE's bytes instead, as they are (all of them, zero-filled to a multiple of 4,
+or the first ones up to BYTES). The header gets the file size and the CRC-32 of the whole
+file (computed with the CRC word as 0), which the kernel checks at run time. BYTES may end
+in K or M; it must be a multiple of 4.
 """
 import argparse
 import os
@@ -158,20 +160,38 @@ def kernel_bytes(elf_path):
             return bytearray(f.read())
 
 
-def build(elf_path, size):
+def file_padding(path, need):
+    """need bytes from the start of the file at path (None: all of it, to a multiple of 4)."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        fail("cannot read %s: %s" % (path, e))
+    if need is None:
+        return data + b"\0" * (-len(data) % 4)
+    if len(data) < need:
+        fail("%s holds %d bytes, the padding needs %d" % (path, len(data), need))
+    return data[:need]
+
+
+def build(elf_path, size, pad_file=None):
     image = kernel_bytes(elf_path)
     if len(image) < 0x18 or struct.unpack_from("<I", image, OFF_MAGIC)[0] != TK_MAGIC:
         fail("%s is not the test kernel (no header magic)" % elf_path)
     code_size, = struct.unpack_from("<I", image, OFF_CODE_SIZE)
     if code_size != len(image) or code_size % 4:
         fail("code size in the header (%d) does not match the code (%d)" % (code_size, len(image)))
+    if pad_file is not None and size is None:
+        image += file_padding(pad_file, None)
+        size = len(image)
     if size is None:
         size = len(image)
     if size % 4 or size < len(image) or size >= 1 << 32:
         fail("size %d must be a multiple of 4, at least the code's %d bytes and below 4 GiB"
              % (size, len(image)))
     if size > len(image):
-        image += padding(size - len(image))
+        need = size - len(image)
+        image += padding(need) if pad_file is None else file_padding(pad_file, need)
     struct.pack_into("<II", image, OFF_IMAGE_SIZE, len(image), 0)
     struct.pack_into("<I", image, OFF_CRC32, zlib.crc32(bytes(image)))
     return image
@@ -182,8 +202,9 @@ def main():
     ap.add_argument("elf")
     ap.add_argument("output")
     ap.add_argument("--size", type=parse_size, help="image size in bytes (K/M suffix)")
+    ap.add_argument("--pad-file", help="take the padding from this file")
     args = ap.parse_args()
-    image = build(args.elf, args.size)
+    image = build(args.elf, args.size, args.pad_file)
     tmp = args.output + ".tmp"
     try:
         with open(tmp, "wb") as f:

@@ -1,5 +1,6 @@
 // lib/'s memory routines: every alignment of source and destination, lengths around the
-// word size, overlaps in both directions, and bytes outside the range left untouched.
+// word size and around the eight-word runs of memcpy and memset, overlaps in both
+// directions, and bytes outside the range left untouched.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,8 +9,9 @@
 
 namespace {
 
-constexpr size_t kBuf = 64;
-constexpr size_t kLengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33};
+constexpr size_t kBuf = 192;
+constexpr size_t kLengths[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  15,  16,  17, 31,
+                               32, 33, 35, 36, 63, 64, 65, 67, 95, 96, 100, 131, 180};
 
 struct Buffer {
   alignas(8) unsigned char b[kBuf];
@@ -45,11 +47,13 @@ TEST(RuntimeMemory, MemcpyEveryAlignmentAndLength) {
 
 // memcpy copies upwards, so a destination below an overlapping source is safe.
 TEST(RuntimeMemory, MemcpyCopiesForwardOverOverlap) {
-  for (size_t shift : {1, 3, 4, 8}) {
-    Buffer got(5), want(5);
-    vorel_rt_memcpy(got.b, got.b + shift, 40);
-    std::memmove(want.b, want.b + shift, 40);
-    EXPECT_EQ(std::memcmp(got.b, want.b, kBuf), 0) << shift;
+  for (size_t len : {40, 150}) {
+    for (size_t shift : {1, 3, 4, 8, 28, 32, 36}) {
+      Buffer got(5), want(5);
+      vorel_rt_memcpy(got.b, got.b + shift, len);
+      std::memmove(want.b, want.b + shift, len);
+      EXPECT_EQ(std::memcmp(got.b, want.b, kBuf), 0) << shift << " " << len;
+    }
   }
 }
 
@@ -88,6 +92,27 @@ TEST(RuntimeMemory, Memchr) {
   for (const auto &c : cases) {
     const void *r = vorel_rt_memchr(s, c.c, c.n);
     EXPECT_EQ(r ? static_cast<const unsigned char *>(r) - s : -1, c.at) << c.c << " " << c.n;
+  }
+}
+
+// The first match at every place in a word, from every start alignment, among bytes that
+// differ from the one sought by a single bit or by borrowing (0x01 below 0x00, 0x80 after).
+TEST(RuntimeMemory, MemchrFindsTheFirstMatchAcrossWords) {
+  alignas(8) unsigned char s[48];
+  for (int sought : {0x00, 0x80, 0xff, 0x01}) {
+    for (size_t start = 0; start < 4; start++) {
+      for (size_t at = start; at < 40; at++) {
+        for (size_t i = 0; i < sizeof(s); i++)
+          s[i] = static_cast<unsigned char>(sought ^ (i % 3 == 0 ? 0x01 : 0x80));
+        s[at] = static_cast<unsigned char>(sought);
+        s[at + 2] = static_cast<unsigned char>(sought);  // a later match is not the answer
+        for (size_t n : {at - start, at - start + 1, sizeof(s) - start}) {
+          const void *r = vorel_rt_memchr(s + start, sought, n);
+          const void *want = n > at - start ? s + at : nullptr;
+          EXPECT_EQ(r, want) << sought << " " << start << " " << at << " " << n;
+        }
+      }
+    }
   }
 }
 

@@ -55,6 +55,29 @@ class MakeTestKernel(unittest.TestCase):
         self.assertGreater(bl / len(words), 0.02, "padding has too few BL instructions")
         self.assertGreater(len(set(words)), 10000, "padding is not varied code")
 
+    # --pad-file: the file's bytes follow the code unchanged, whole or cut at --size.
+    def test_padding_from_file(self):
+        pad = os.path.join(self.dir, "pad.bin")
+        content = bytes(range(256)) * 256 + b"xyz"
+        with open(pad, "wb") as f:
+            f.write(content)
+        out = os.path.join(self.dir, "k.bin")
+        for size in (None, "32K"):
+            with self.subTest(size=size):
+                args = ["--pad-file", pad] + ([] if size is None else ["--size", size])
+                subprocess.run([TOOL, systest.paths.test_kernel_elf(), out] + args, check=True)
+                data = read(out)
+                code = struct.unpack_from("<I", data, 0x14)[0]
+                self.assertEqual(struct.unpack_from("<I", data, 8)[0], len(data))
+                self.assertEqual(struct.unpack_from("<I", data, 12)[0],
+                                 zlib.crc32(data[:12] + bytes(4) + data[16:]))
+                want = content + b"\0" if size is None else content[:32768 - code]
+                self.assertEqual(data[code:], want)
+        r = subprocess.run([TOOL, systest.paths.test_kernel_elf(), out, "--pad-file", pad,
+                            "--size", "1M"], stderr=subprocess.PIPE, text=True)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("the padding needs", r.stderr)
+
     def test_errors(self):
         elf = systest.paths.test_kernel_elf()
         cases = [
