@@ -9,25 +9,29 @@ import signal
 import subprocess
 import time
 
+START_TIMEOUT = 10  # seconds for swtpm to open its control socket
+
 
 class SwTpm:
-    def __init__(self, dirpath, wait=10.0):
+    def __init__(self, dirpath):
         self.dir = os.path.abspath(dirpath)
         self.sock = os.path.join(self.dir, "sock")
-        self._wait = wait
         self._proc = None
 
     def __enter__(self):
         os.makedirs(self.dir, exist_ok=True)
-        self._proc = subprocess.Popen(
-            ["swtpm", "socket", "--tpm2", "--tpmstate", "dir=" + self.dir,
-             "--ctrl", "type=unixio,path=" + self.sock],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        deadline = time.monotonic() + self._wait
+        log = os.path.join(self.dir, "swtpm.log")
+        with open(log, "wb") as err:
+            self._proc = subprocess.Popen(
+                ["swtpm", "socket", "--tpm2", "--tpmstate", "dir=" + self.dir,
+                 "--ctrl", "type=unixio,path=" + self.sock],
+                stdin=subprocess.DEVNULL, stdout=err, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + START_TIMEOUT
         while not os.path.exists(self.sock):
             if self._proc.poll() is not None:
-                err = self._proc.stderr.read().decode(errors="replace")
-                raise RuntimeError("swtpm exited with %s: %s" % (self._proc.returncode, err))
+                with open(log, errors="replace") as f:
+                    raise RuntimeError("swtpm exited with %s: %s" % (self._proc.returncode,
+                                                                     f.read()))
             if time.monotonic() > deadline:
                 self._stop()
                 raise RuntimeError("swtpm made no socket at %s" % self.sock)
@@ -49,7 +53,6 @@ class SwTpm:
             except subprocess.TimeoutExpired:
                 os.kill(p.pid, signal.SIGKILL)
                 p.wait()
-        p.stderr.close()
 
     def qemu_args(self):
         return ["-chardev", "socket,id=chrtpm,path=" + self.sock,
