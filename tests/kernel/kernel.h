@@ -31,3 +31,5 @@ void tk_report_checksum(TkContext &k);
 void tk_report_boot_params(TkContext &k, uint32_t r2);
 void tk_report_tree(TkContext &k, const TkFdt &fdt);
 void tk_report_uefi(TkContext &k, const TkFdt &fdt);
+// tables: the configuration table (count entries), readable.
+void tk_report_tpm_log(TkContext &k, const uint8_t *tables, uint32_t count);

@@ -119,6 +119,7 @@ void report_system_table(TkContext &k, const TkFdt &fdt) {
           .hex_bytes(reinterpret_cast<const uint8_t *>(vendor), kTableDump).end();
     }
   }
+  tk_report_tpm_log(k, reinterpret_cast<const uint8_t *>(uint32_t(phys)), count);
 }
 
 void report_initrd(TkContext &k, const TkFdt &fdt) {

@@ -2,8 +2,8 @@
 reporting what it received: the initrd from QEMU's -initrd, "noinitrd", a "dtb=" file from
 a FAT volume started by the UEFI shell's startup script, the display table of a ramfb
 adapter with "video=efifb:list" and with a resolution request, the seed table of a virtio
-RNG, and a boot that quiesces PCI bus masters. This firmware offers no TCG2 protocol (QEMU
-has no TPM here), so the TPM log table is left to the unit tests."""
+RNG, and a boot that quiesces PCI bus masters. The TPM log table, which needs a TPM, is
+in tests/uefi-tpm."""
 import os
 import shutil
 import struct
