@@ -1,0 +1,53 @@
+"""A software TPM 2.0 (swtpm) for one QEMU boot:
+
+    with SwTpm(directory) as tpm:
+        systest.run(..., extra=tpm.qemu_args())
+"""
+import os
+import subprocess
+import time
+
+
+class SwTpm:
+    def __init__(self, dirpath, wait=10):
+        """dirpath: an empty directory for the TPM's state and its control socket."""
+        self.dirpath = dirpath
+        self.sock = os.path.join(dirpath, "sock")
+        self.wait = wait
+        self.proc = None
+
+    def __enter__(self):
+        self.proc = subprocess.Popen(
+            ["swtpm", "socket", "--tpm2", "--tpmstate", "dir=" + self.dirpath,
+             "--ctrl", "type=unixio,path=" + self.sock],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + self.wait
+        while not os.path.exists(self.sock):
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                if self.proc.poll() is None:
+                    self.proc.kill()
+                why = self.proc.communicate()[1].decode(errors="replace")
+                raise RuntimeError("swtpm did not open %s: %s" % (self.sock, why))
+            time.sleep(0.05)
+        return self
+
+    def __exit__(self, *exc):
+        self._stop()
+        return False
+
+    def qemu_args(self):
+        """QEMU arguments for a TIS TPM on this swtpm."""
+        return ["-chardev", "socket,id=chrtpm,path=" + self.sock,
+                "-tpmdev", "emulator,id=tpm0,chardev=chrtpm",
+                "-device", "tpm-tis-device,tpmdev=tpm0"]
+
+    def _stop(self):
+        """Stops this swtpm by its PID."""
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc.stderr.close()
