@@ -20,8 +20,8 @@ from systest.qemu import TIMEOUT_STATUS, blob_args, collect, command
 
 UBOOT = "/usr/lib/u-boot/qemu_arm/u-boot.bin"
 PROMPT = b"=> "
-# The longest piece of a value one typed command carries (U-Boot reads at most 511
-# characters per line and splits a command into at most a few dozen words).
+# The longest piece of a value one typed command carries (U-Boot takes typed lines of
+# about 500 characters and splits a command into at most a few dozen words).
 _PIECE = 400
 
 
