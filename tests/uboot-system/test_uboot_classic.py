@@ -29,8 +29,12 @@ class Case:
     load: int = IMAGE_ADDR
     copy_to: int = None  # cp.b the image there first and start it from there
     initrd: bool = False  # with the initrd and bootargs
-    pending: str = None  # why the row is known to hang; it then only has to hang
-    timeout: int = 60
+    moves: bool = False  # the kernel overlaps the image, which must copy itself away
+    pending: str = None  # why the row is known to hang: it then only has to hang
+
+    @property
+    def timeout(self):
+        return 10 if self.pending else 60
 
     @property
     def mode(self):
@@ -42,12 +46,12 @@ CASES = [
     Case("svc", "virt-a15"),
     Case("hyp", "virt-a15-hyp"),
     Case("svc-initrd-bootargs", "virt-a15", initrd=True),
-    Case("svc-self-copy", "virt-a15", copy_to=DEST),
-    Case("hyp-self-copy", "virt-a15-hyp", copy_to=DEST),
-    Case("hyp-large", "virt-a15-hyp", image="boot-large"),
-    Case("hyp-load-not-32-aligned", "virt-a15-hyp", load=IMAGE_ADDR + 0x10, timeout=10,
-         pending="the hypervisor vectors lose their 32-byte alignment at such an address "
-                 "(fixed on the boot-path branch; drop this mark once it is merged)"),
+    Case("svc-self-copy", "virt-a15", copy_to=DEST, moves=True),
+    Case("hyp-self-copy", "virt-a15-hyp", copy_to=DEST, moves=True),
+    Case("hyp-large", "virt-a15-hyp", image="boot-large", moves=True),
+    Case("hyp-load-not-32-aligned", "virt-a15-hyp", load=IMAGE_ADDR + 0x10,
+         pending="the image's hypervisor vectors are then not 32-byte aligned as HVBAR "
+                 "needs (fixed on the boot-path branch; drop this mark once it is merged)"),
 ]
 
 
@@ -79,7 +83,8 @@ class UBootClassic(unittest.TestCase):
             if case.initrd:
                 u.setenv("bootargs", BOOTARGS)
                 initrd = "0x%x:0x%x" % (INITRD_ADDR, len(INITRD))
-            return tree, u.boot("bootz 0x%x %s ${fdtcontroladdr}" % (start, initrd))
+            r = u.boot("bootz 0x%x %s ${fdtcontroladdr}" % (start, initrd))
+            return tree, start, os.path.getsize(img), r
 
     def test_bootz(self):
         for case in CASES:
@@ -87,14 +92,14 @@ class UBootClassic(unittest.TestCase):
                 result = self.results[case.name]
                 if isinstance(result, Exception):
                     raise result
-                tree, r = result
+                tree, start, size, r = result
                 if case.pending:
                     self.assertFalse(r.kernel_ran, "%s boots now: drop its pending mark\n%s" %
                                      (case.name, r.describe()))
                     self.skipTest("known to hang: " + case.pending)
-                self.check(case, tree, r)
+                self.check(case, tree, start, size, r)
 
-    def check(self, case, tree, r):
+    def check(self, case, tree, start, size, r):
         self.assertTrue(r.kernel_ran, r.describe())
         self.assertEqual(r.status, 0, r.describe())
         rep = r.report
@@ -105,6 +110,13 @@ class UBootClassic(unittest.TestCase):
         self.assertEqual((rep["mmu"], rep["dcache"]), ("0", "0"))
         if case.mode == "hyp":
             self.assertEqual((rep["hmmu"], rep["hdcache"]), ("0", "0"))
+            # The last hypervisor vectors are the image's own: in the copy above the
+            # kernel's end when it had to move, else where U-Boot started it.
+            hvbar = r.int("hvbar")
+            if case.moves:
+                self.assertGreaterEqual(hvbar, DEST + r.int("image_size"), r.describe())
+            else:
+                self.assertTrue(start <= hvbar < start + size, r.describe())
         self.assertEqual(rep["checksum"], "ok")
         self.assertEqual((rep["params"], rep["fdt"]), ("fdt", "ok"))
         if case.initrd:
