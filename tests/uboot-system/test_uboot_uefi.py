@@ -104,6 +104,9 @@ class UBootUefi(unittest.TestCase):
         self.assertEqual((rep["fdt"], rep["efi_mmap"], rep["efi_systab"]), ("ok", "ok", "ok"))
         if case.bootargs:
             self.assertEqual(rep.get("chosen.bootargs"), BOOTARGS, r.describe())
+        # bootefi offers no initrd (only the boot manager does): none, and no message.
+        self.assertNotIn("chosen.vorel,initrd-start", rep)
+        self.assertNotIn("initrd", r.console.lower())
 
         # The processor-state record: entered with the MMU on, in the firmware's mode, and
         # still so after boot services; the kernel gets that control register with only

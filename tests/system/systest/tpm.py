@@ -7,21 +7,20 @@ import os
 import subprocess
 import time
 
+START_WAIT = 10  # seconds for swtpm to open its socket
+
 
 class SwTpm:
-    def __init__(self, dirpath, wait=10):
-        """dirpath: an empty directory for the TPM's state and its control socket."""
+    def __init__(self, dirpath):
+        """Starts swtpm with its state and control socket in dirpath (an empty directory)
+        and waits for the socket; leaving the context stops it by its PID."""
         self.dirpath = dirpath
         self.sock = os.path.join(dirpath, "sock")
-        self.wait = wait
-        self.proc = None
-
-    def __enter__(self):
         self.proc = subprocess.Popen(
-            ["swtpm", "socket", "--tpm2", "--tpmstate", "dir=" + self.dirpath,
+            ["swtpm", "socket", "--tpm2", "--tpmstate", "dir=" + dirpath,
              "--ctrl", "type=unixio,path=" + self.sock],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        deadline = time.monotonic() + self.wait
+        deadline = time.monotonic() + START_WAIT
         while not os.path.exists(self.sock):
             if self.proc.poll() is not None or time.monotonic() > deadline:
                 if self.proc.poll() is None:
@@ -29,10 +28,12 @@ class SwTpm:
                 why = self.proc.communicate()[1].decode(errors="replace")
                 raise RuntimeError("swtpm did not open %s: %s" % (self.sock, why))
             time.sleep(0.05)
+
+    def __enter__(self):
         return self
 
     def __exit__(self, *exc):
-        self._stop()
+        self.stop()
         return False
 
     def qemu_args(self):
@@ -41,8 +42,8 @@ class SwTpm:
                 "-tpmdev", "emulator,id=tpm0,chardev=chrtpm",
                 "-device", "tpm-tis-device,tpmdev=tpm0"]
 
-    def _stop(self):
-        """Stops this swtpm by its PID."""
+    def stop(self):
+        """Stops this swtpm (by its PID)."""
         if self.proc.poll() is None:
             self.proc.terminate()
             try:
