@@ -25,7 +25,7 @@ class TkReport {
   [[noreturn]] static void exit(uint32_t status);
 
  private:
-  static constexpr uint32_t kMax = 400;  // longer lines are cut
+  static constexpr uint32_t kMax = 1100;  // longer lines are cut; a 1023-byte bootargs fits
   char buf_[kMax + 2];
   uint32_t len_ = 0;
 };

@@ -1,5 +1,5 @@
 // What a UEFI start hands over in "/chosen": the memory map, the system table with its
-// configuration tables, and the initrd range.
+// configuration tables, and the initrd range (the stub's, or a classic loader's).
 #include "tests/kernel/kernel.h"
 
 namespace {
@@ -122,21 +122,26 @@ void report_system_table(TkContext &k, const TkFdt &fdt) {
   tk_report_tpm_log(k, reinterpret_cast<const uint8_t *>(uint32_t(phys)), count);
 }
 
-void report_initrd(TkContext &k, const TkFdt &fdt) {
+// The initrd range from the /chosen properties `start_name` and `end_name`: its size and
+// CRC-32 as `key`_size and `key`_crc32, and with `with_type` its memory-map type.
+void report_initrd(TkContext &k, const TkFdt &fdt, const char *start_name, const char *end_name,
+                   const char *key, bool with_type) {
   uint64_t start, end;
-  const bool has_start = chosen_u64(fdt, "vorel,initrd-start", &start);
-  const bool has_end = chosen_u64(fdt, "vorel,initrd-end", &end);
+  const bool has_start = chosen_u64(fdt, start_name, &start);
+  const bool has_end = chosen_u64(fdt, end_name, &end);
   if (!has_start && !has_end)
     return;
   if (!has_start || !has_end || end < start)
-    return broken(k, "initrd", "bad-range");
-  k.out.str("initrd_size=").hex64(end - start).end();
+    return broken(k, key, "bad-range");
+  k.out.str(key).str("_size=").hex64(end - start).end();
   if (!k.mem.readable(start, end - start))
-    return broken(k, "initrd", "unreadable");
-  type_of(k, "initrd", start);
-  k.out.line_hex32("initrd_crc32",
-                   k.crc.update(0, reinterpret_cast<const uint8_t *>(uint32_t(start)),
-                                uint32_t(end - start)));
+    return broken(k, key, "unreadable");
+  if (with_type)
+    type_of(k, "initrd", start);
+  k.out.str(key).str("_crc32=")
+      .hex32(k.crc.update(0, reinterpret_cast<const uint8_t *>(uint32_t(start)),
+                          uint32_t(end - start)))
+      .end();
 }
 
 }  // namespace
@@ -149,5 +154,7 @@ void tk_report_uefi(TkContext &k, const TkFdt &fdt) {
     report_memory_map(k, fdt);
   if (uefi)
     report_system_table(k, fdt);
-  report_initrd(k, fdt);
+  report_initrd(k, fdt, "vorel,initrd-start", "vorel,initrd-end", "initrd", true);
+  // What a classic loader writes (bootz with an initrd).
+  report_initrd(k, fdt, "linux,initrd-start", "linux,initrd-end", "classic_initrd", false);
 }

@@ -115,13 +115,8 @@ def run(board, kernel=None, loader=None, blobs=(), dtb=None, append=None, initrd
         semihost_out = os.path.join(scratch, "semihosting.txt")
         console_out = os.path.join(scratch, "console.txt")
         monitor = os.path.join(scratch, "monitor.sock")
-        cmd = ["timeout", "--kill-after=5", str(timeout), QEMU] + b.qemu_args() + [
-            "-display", "none", "-nic", "none",
-            "-monitor", "unix:%s,server,nowait" % monitor if stop_on else "none",
-            "-audiodev", "none,id=a0",
-            "-chardev", "file,id=semihost,path=" + semihost_out,
-            "-semihosting-config", "enable=on,target=native,userspace=on,chardev=semihost",
-            "-serial", "file:" + console_out]
+        cmd = command(b, timeout, semihost_out, "file:" + console_out,
+                      monitor="unix:%s,server,nowait" % monitor if stop_on else "none")
         if icount:
             # sleep=off: virtual time moves only with instructions (and jumps over idle
             # waits), so counts are the same from run to run.
@@ -130,8 +125,7 @@ def run(board, kernel=None, loader=None, blobs=(), dtb=None, append=None, initrd
             cmd += ["-kernel", loader.write_kernel(os.path.join(scratch, "loader.bin"))]
         elif kernel is not None:
             cmd += ["-kernel", kernel]
-        for path, addr in blobs:
-            cmd += ["-device", "loader,file=%s,addr=0x%x,force-raw=on" % (path, addr)]
+        cmd += blob_args(blobs)
         if dtb is not None:
             cmd += ["-dtb", dtb]
         if append is not None:
@@ -151,17 +145,42 @@ def run(board, kernel=None, loader=None, blobs=(), dtb=None, append=None, initrd
                 if stopped:
                     samples = _sample_and_quit(monitor)
             returncode = p.wait()
-        semihosting = _read(semihost_out)
-        console = _read(console_out) + _read(out_path)
         timed_out = not stopped and returncode in (TIMEOUT_STATUS, 128 + 9)
-        lines = parse_report(semihosting)
-        return Run(cmd=cmd, status=None if timed_out or stopped else returncode,
-                   timed_out=timed_out, semihosting=semihosting, console=console,
-                   stderr=_read(err_path), report=dict(lines), report_lines=lines,
-                   stopped=stopped, samples=samples)
+        return collect(cmd, None if timed_out or stopped else returncode, timed_out,
+                       semihost_out, _read(console_out) + _read(out_path), _read(err_path),
+                       stopped=stopped, samples=samples)
     finally:
         if not keep:
             shutil.rmtree(scratch, ignore_errors=True)
+
+
+def command(b, timeout, semihost_out, serial, monitor="none"):
+    """The start of a QEMU command line for board b under `timeout`: no display, network or
+    audio, semihosting to the file semihost_out, the serial port on `serial` (a QEMU
+    chardev spec such as "file:PATH" or "stdio")."""
+    return ["timeout", "--kill-after=5", str(timeout), QEMU] + b.qemu_args() + [
+        "-display", "none", "-nic", "none", "-monitor", monitor,
+        "-audiodev", "none,id=a0",
+        "-chardev", "file,id=semihost,path=" + semihost_out,
+        "-semihosting-config", "enable=on,target=native,userspace=on,chardev=semihost",
+        "-serial", serial]
+
+
+def blob_args(blobs):
+    """-device loader arguments that put each (path, address) raw into guest memory."""
+    args = []
+    for path, addr in blobs:
+        args += ["-device", "loader,file=%s,addr=0x%x,force-raw=on" % (path, addr)]
+    return args
+
+
+def collect(cmd, status, timed_out, semihost_out, console, stderr, stopped=False, samples=()):
+    """The Run of a finished QEMU: the semihosting file read and the report parsed."""
+    semihosting = _read(semihost_out)
+    lines = parse_report(semihosting)
+    return Run(cmd=cmd, status=status, timed_out=timed_out, semihosting=semihosting,
+               console=console, stderr=stderr, report=dict(lines), report_lines=lines,
+               stopped=stopped, samples=list(samples))
 
 
 def _wait_for(p, path, text):
