@@ -28,7 +28,7 @@ set(VOREL_FREESTANDING_FLAGS
   -ffreestanding -fno-exceptions -fno-rtti -nostdlib -fno-threadsafe-statics
   -fno-builtin -fPIE -fno-plt -fno-common -fno-asynchronous-unwind-tables -fno-unwind-tables
   -ffunction-sections -fdata-sections -fno-stack-protector
-  -Os -g -Wall -Wextra
+  -Os -g -Wall -Wextra -Werror
   -include ${CMAKE_SOURCE_DIR}/include/visibility.h)
 
 # vorel_image_code(NAME [ARCH armv4t|armv7-a] SOURCES ...)
