@@ -90,20 +90,27 @@ entry_resume_after_copy:
 	mov r5, #0
 
 	// 7. Overlap test: done when the kernel ends below this point or starts above
-	// the stack, arena and section table.
+	// the stack, arena and section table. A kernel end past 4 GiB is no end.
 	add r10, sp, #NO_OVERLAP_SPAN
 	cmp r4, r10
 	bhs entry_no_overlap
-	add r10, r4, r9
+	adds r10, r4, r9
+	bcs report_bad_size_word
 	adr r0, entry_no_overlap
 	cmp r10, r0
 	bls entry_no_overlap
 
-	// 8. Copy the image above the kernel's end, then restart in the copy.
-	add r10, r10, #RELOCATION_GAP
+	// 8. Copy the image above the kernel's end, then restart in the copy; the copy and
+	// its arena must end below 4 GiB.
+	adds r10, r10, #RELOCATION_GAP
+	bcs report_bad_size_word
 	bic r10, r10, #0xFF
 	adr r5, entry_resume_after_copy
 	bic r5, r5, #31
+	sub r0, r10, r5
+	add r1, sp, #ARENA_SIZE
+	adds r0, r0, r1
+	bcs report_bad_size_word
 	mrs r0, spsr
 	and r0, r0, #PSR_MODE_MASK
 	cmp r0, #PSR_MODE_HYP
