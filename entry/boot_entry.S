@@ -8,7 +8,8 @@
 //   r9  CPSR at entry, then the decompressed size
 //   r10 overlap limits, copy target
 //   sp  the image's own stack top; the arena starts there
-// Only memory_start_from_tree and run_payload_decompression use the stack (AAPCS).
+// Only memory_start_from_tree, run_payload_decompression and report_bad_size_word use the
+// stack (AAPCS).
 #include "image_layout.h"
 
 	.syntax unified
