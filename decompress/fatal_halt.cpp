@@ -17,6 +17,8 @@ extern "C" void report_stack_corruption(void) {
 
 extern "C" void report_buffer_overflow(const char *) { fatal_halt("detected buffer overflow"); }
 
+extern "C" void report_bad_size_word(void) { fatal_halt(XZ_CORRUPT_MESSAGE); }
+
 #ifdef VOREL_IMAGE
 // The compiler's stack-protector check lands here.
 extern "C" __attribute__((noreturn)) void __stack_chk_fail(void) { report_stack_corruption(); }

@@ -12,7 +12,7 @@ const char *message_for(enum xz_ret ret) {
     case XZ_OPTIONS_ERROR:
       return "Input was encoded with settings that are not supported by this XZ decoder";
     case XZ_DATA_ERROR:
-    case XZ_BUF_ERROR: return "XZ-compressed data is corrupt";
+    case XZ_BUF_ERROR: return XZ_CORRUPT_MESSAGE;
     default: return "Bug in the XZ decompressor";
   }
 }
@@ -20,7 +20,7 @@ const char *message_for(enum xz_ret ret) {
 }  // namespace
 
 extern "C" int32_t xz_decompress_image(const uint8_t *in, uint32_t in_size, uint8_t *out,
-                                       decompress_error_fn error) {
+                                       uint32_t out_size, decompress_error_fn error) {
   xz_crc32_init();
   struct xz_dec *dec = xz_dec_init(XZ_SINGLE, 0);
   if (dec == nullptr) {
@@ -33,9 +33,10 @@ extern "C" int32_t xz_decompress_image(const uint8_t *in, uint32_t in_size, uint
   buf.in_size = in_size;
   buf.out = out;
   buf.out_pos = 0;
-  buf.out_size = 0xFFFFFFFFu;
+  buf.out_size = out_size;  // more output than that is XZ_BUF_ERROR
   enum xz_ret ret = xz_dec_run(dec, &buf);
   xz_dec_end(dec);
+  if (ret == XZ_STREAM_END && buf.out_pos != out_size) ret = XZ_DATA_ERROR;  // ended short
   if (ret == XZ_STREAM_END) return 0;
   error(message_for(ret));
   return -1;

@@ -8,7 +8,8 @@
 //   r9  CPSR at entry, then the decompressed size
 //   r10 overlap limits, copy target
 //   sp  the image's own stack top; the arena starts there
-// Only memory_start_from_tree and run_payload_decompression use the stack (AAPCS).
+// Only memory_start_from_tree, run_payload_decompression and report_bad_size_word use the
+// stack (AAPCS).
 #include "image_layout.h"
 
 	.syntax unified
@@ -18,8 +19,61 @@
 	.globl boot_entry
 	.type boot_entry, %function
 boot_entry:
-	// 1. Entry mode, hypervisor stub.
+	// 1. Entry mode, hypervisor stub; in HYP the vector tables first get their alignment.
 	mrs r9, cpsr
+	and r0, r9, #PSR_MODE_MASK
+	cmp r0, #PSR_MODE_HYP
+	bne entry_hyp_aligned
+	adr lr, entry_hyp_aligned
+
+	// align_image_for_hyp, in HYP only: HVBAR ignores bits 4:0, so when the image's
+	// 32-byte boundaries (its two vector tables among them) are not 32-byte boundaries in
+	// memory, move [entry_hyp_aligned, header_end) down by the excess, into the image's own
+	// headers, and return into the moved code (lr - excess). Keeps r1, r2, r4, r5, r8, r9
+	// and sp; changes r0, r3, r6, r7, r10-r12 and flags. Nothing below entry_hyp_aligned
+	// runs again after the move.
+	.arch armv7-a
+	.globl align_image_for_hyp
+	.type align_image_for_hyp, %function
+align_image_for_hyp:
+	adr r10, entry_hyp_aligned
+	ands r12, r10, #31		// the excess
+	moveq pc, lr
+	ldr r11, link_loaded_end
+	add r11, r11, r10		// end of the loaded data
+	sub r12, r10, r12
+1:	ldmia r10!, {r0, r3, r6, r7}	// upwards: the target lies below the source
+	stmia r12!, {r0, r3, r6, r7}
+	cmp r10, r11
+	blo 1b
+	sub r10, r10, r12		// the excess again
+	adr r0, entry_hyp_aligned
+	sub r0, r0, r10
+	mrc p15, 0, r3, c0, c0, 1	// CTR: smallest data-cache line
+	ubfx r3, r3, #16, #4
+	mov r6, #4
+	lsl r6, r6, r3
+	sub r3, r6, #1
+	bic r0, r0, r3
+2:	mcr p15, 0, r0, c7, c14, 1	// DCCIMVAC over the moved code and data
+	add r0, r0, r6
+	cmp r0, r12
+	blo 2b
+	dsb
+	mov r0, #0
+	mcr p15, 0, r0, c7, c5, 0	// ICIALLU
+	mcr p15, 0, r0, c7, c5, 6	// BPIALL
+	dsb
+	isb
+	sub pc, lr, r10
+	.arch armv4t
+	.size align_image_for_hyp, . - align_image_for_hyp
+link_loaded_end:
+	.word header_end - entry_hyp_aligned
+	// The move overwrites up to 28 bytes below entry_hyp_aligned: none of the code above.
+	.space 28
+	.balign 32
+entry_hyp_aligned:
 	bl install_hyp_handler		// changes r4 and r7 only
 	mov r7, r1
 	mov r8, r2
@@ -90,20 +144,27 @@ entry_resume_after_copy:
 	mov r5, #0
 
 	// 7. Overlap test: done when the kernel ends below this point or starts above
-	// the stack, arena and section table.
+	// the stack, arena and section table. A kernel end past 4 GiB is no end.
 	add r10, sp, #NO_OVERLAP_SPAN
 	cmp r4, r10
 	bhs entry_no_overlap
-	add r10, r4, r9
+	adds r10, r4, r9
+	bcs report_bad_size_word
 	adr r0, entry_no_overlap
 	cmp r10, r0
 	bls entry_no_overlap
 
-	// 8. Copy the image above the kernel's end, then restart in the copy.
-	add r10, r10, #RELOCATION_GAP
+	// 8. Copy the image above the kernel's end, then restart in the copy; the copy and
+	// its arena must end below 4 GiB.
+	adds r10, r10, #RELOCATION_GAP
+	bcs report_bad_size_word
 	bic r10, r10, #0xFF
 	adr r5, entry_resume_after_copy
 	bic r5, r5, #31
+	sub r0, r10, r5
+	add r1, sp, #ARENA_SIZE
+	adds r0, r0, r1
+	bcs report_bad_size_word
 	mrs r0, spsr
 	and r0, r0, #PSR_MODE_MASK
 	cmp r0, #PSR_MODE_HYP

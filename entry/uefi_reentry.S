@@ -30,6 +30,7 @@ enter_boot_path_from_uefi:
 
 	.arch armv7-a
 	.arch_extension virt
+	bl align_image_for_hyp		// HVBAR needs 32-byte-aligned tables; keeps r4, r5, r8
 	mrc p15, 4, r1, c1, c0, 0	// HSCTLR
 	tst r1, #1
 	beq 1f

@@ -15,9 +15,13 @@ int32_t run_payload_decompression(uint32_t destination, uint32_t arena_start, ui
 
 typedef void (*decompress_error_fn)(const char *message);
 
-// One single-call XZ decode of [in, in + in_size) to out. 0, or -1 after error(message).
-int32_t xz_decompress_image(const uint8_t *in, uint32_t in_size, uint8_t *out,
+// One single-call XZ decode of [in, in + in_size) to [out, out + out_size): a stream that
+// decodes to more or to less than out_size is corrupt. 0, or -1 after error(message).
+int32_t xz_decompress_image(const uint8_t *in, uint32_t in_size, uint8_t *out, uint32_t out_size,
                             decompress_error_fn error);
+
+#define XZ_CORRUPT_MESSAGE "XZ-compressed data is corrupt"
+
 
 // Bump allocator over the arena; blocks are 4-byte aligned, reused only when all are freed.
 void *arena_alloc(int32_t size);
@@ -28,6 +32,9 @@ __attribute__((noreturn)) void fatal_halt(const char *message);
 __attribute__((noreturn)) void report_div_by_zero(void);
 __attribute__((noreturn)) void report_stack_corruption(void);
 __attribute__((noreturn)) void report_buffer_overflow(const char *routine);
+// A size word the kernel cannot be placed with (it would end, or the image's copy would
+// reach, past 4 GiB). Reaches no global data: the entry calls it before the GOT fix-up.
+__attribute__((noreturn)) void report_bad_size_word(void);
 
 // Character output of the boot path; writes nothing in the shipped image.
 void emit_text(const char *text);

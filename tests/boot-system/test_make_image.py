@@ -108,6 +108,14 @@ class MakeImage(unittest.TestCase):
                 self.assertIn(message, err)
                 self.assertNoOutput()
 
+    def test_zero_init_size_warning(self):
+        # Without the option the image still builds (size 0), with a warning saying so.
+        rc, err = make_image(KERNEL, self.out)
+        self.assertEqual(rc, 0, err)
+        self.assertIn("make-image: warning: no --zero-init-size given", err)
+        rc, err = make_image(KERNEL, self.out, "--zero-init-size", "0x4000")
+        self.assertEqual((rc, err), (0, ""))
+
     def test_stand_in_entry_links(self):
         # The same stand-in without the fault links, so the refusals above are the fault's.
         build = build_with(self.dir,

@@ -76,7 +76,8 @@ TEST_F(RealDecoder, DecodesAndGivesTheArenaBack) {
     SetUp();
     std::vector<uint8_t> in = payload(trailer);
     std::vector<uint8_t> out(want.size() + 16, 0xAA);
-    EXPECT_EQ(xz_decompress_image(in.data(), uint32_t(in.size()), out.data(), record), 0);
+    EXPECT_EQ(xz_decompress_image(in.data(), uint32_t(in.size()), out.data(), uint32_t(want.size()),
+                                  record), 0);
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(std::equal(want.begin(), want.end(), out.begin()));
     EXPECT_EQ(out[want.size()], 0xAA);  // nothing past the kernel's end
@@ -89,9 +90,28 @@ TEST_F(RealDecoder, ArenaTooSmallForTheDecoder) {
   use_arena(0x1000);
   std::vector<uint8_t> in = payload(0);
   std::vector<uint8_t> out(kernel().size());
-  EXPECT_EQ(xz_decompress_image(in.data(), uint32_t(in.size()), out.data(), record), -1);
+  EXPECT_EQ(xz_decompress_image(in.data(), uint32_t(in.size()), out.data(), uint32_t(out.size()),
+                                record), -1);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "XZ decompressor ran out of memory");
+}
+
+// Limits other than the stream's own size, as a damaged size word gives them: the decoder
+// writes nothing at or past the limit, and the run is corrupt.
+TEST_F(RealDecoder, LimitOtherThanTheStreamsSizeIsCorrupt) {
+  const uint32_t real = uint32_t(kernel().size());
+  for (uint32_t limit : {0u, 1u, 0x100u, real - 1, real + 1, 0xFFFFFFFFu}) {
+    SetUp();
+    std::vector<uint8_t> in = payload(limit);
+    std::vector<uint8_t> out(real + 16, 0xAA);
+    EXPECT_EQ(xz_decompress_image(in.data(), uint32_t(in.size()), out.data(), limit, record), -1)
+        << limit;
+    ASSERT_EQ(messages.size(), 1u) << limit;
+    EXPECT_EQ(messages[0], "XZ-compressed data is corrupt") << limit;
+    uint32_t written = limit < real ? limit : real;
+    for (uint32_t i = written; i < out.size(); ++i) ASSERT_EQ(out[i], 0xAA) << limit << " at " << i;
+    EXPECT_EQ(arena_alloc_count, 0);
+  }
 }
 
 }  // namespace

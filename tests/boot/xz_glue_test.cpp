@@ -17,6 +17,8 @@ struct fake_decoder {
   enum xz_mode mode = XZ_SINGLE;
   uint32_t dict_max = 1;
   struct xz_buf seen = {};
+  bool fills_output = true;  // out_pos = out_size on return, else out_written
+  size_t out_written = 0;
 } fake;
 
 int token;
@@ -36,6 +38,7 @@ struct xz_dec *xz_dec_init(enum xz_mode mode, uint32_t dict_max) {
 enum xz_ret xz_dec_run(struct xz_dec *, struct xz_buf *b) {
   fake.runs++;
   fake.seen = *b;
+  b->out_pos = fake.fills_output ? b->out_size : fake.out_written;
   return fake.result;
 }
 void xz_dec_end(struct xz_dec *) { fake.ends++; }
@@ -53,8 +56,8 @@ class XzGlue : public ::testing::Test {
   uint8_t out[8] = {};
 };
 
-TEST_F(XzGlue, OneSingleCallRunWithoutOutputLimit) {
-  EXPECT_EQ(xz_decompress_image(in, sizeof in, out, record), 0);
+TEST_F(XzGlue, OneSingleCallRunWithTheLimitItIsGiven) {
+  EXPECT_EQ(xz_decompress_image(in, sizeof in, out, 0xFFFFFFFFu, record), 0);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(fake.crc_inits, 1);
   EXPECT_EQ(fake.mode, XZ_SINGLE);
@@ -71,7 +74,7 @@ TEST_F(XzGlue, OneSingleCallRunWithoutOutputLimit) {
 
 TEST_F(XzGlue, DecoderThatCannotBeCreated) {
   fake.init_fails = true;
-  EXPECT_EQ(xz_decompress_image(in, sizeof in, out, record), -1);
+  EXPECT_EQ(xz_decompress_image(in, sizeof in, out, sizeof out, record), -1);
   EXPECT_EQ(fake.runs, 0);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "XZ decompressor ran out of memory");
@@ -95,10 +98,34 @@ TEST_F(XzGlue, EachFailureHasItsMessageAndTheDecoderIsEnded) {
   for (const auto &c : cases) {
     SetUp();
     fake.result = static_cast<enum xz_ret>(c.ret);
-    EXPECT_EQ(xz_decompress_image(in, sizeof in, out, record), -1) << c.ret;
+    EXPECT_EQ(xz_decompress_image(in, sizeof in, out, sizeof out, record), -1) << c.ret;
     EXPECT_EQ(fake.ends, 1) << c.ret;
     ASSERT_EQ(messages.size(), 1u) << c.ret;
     EXPECT_EQ(messages[0], c.message) << c.ret;
+  }
+}
+
+// The output limit is the size the stream must decode to: a stream that ends short of it
+// is as corrupt as one that runs past it (the decoder's XZ_BUF_ERROR above).
+TEST_F(XzGlue, StreamEndingShortOfTheLimitIsCorrupt) {
+  const struct {
+    uint32_t limit;
+    size_t written;
+    int result;
+  } cases[] = {{8, 7, -1}, {8, 0, -1}, {1, 0, -1}, {0, 0, 0}, {8, 8, 0}};
+  for (const auto &c : cases) {
+    SetUp();
+    fake.fills_output = false;
+    fake.out_written = c.written;
+    EXPECT_EQ(xz_decompress_image(in, sizeof in, out, c.limit, record), c.result) << c.limit;
+    EXPECT_EQ(fake.seen.out_size, size_t(c.limit));
+    EXPECT_EQ(fake.ends, 1);
+    if (c.result == 0) {
+      EXPECT_TRUE(messages.empty());
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], "XZ-compressed data is corrupt");
+    }
   }
 }
 

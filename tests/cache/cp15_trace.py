@@ -46,6 +46,33 @@ V7_ON = ((S0 | 0x20) & ~0x10000002) | 0x5000 | 0x3C | 0x400000
 V6_S = (S0 & ~0x2) | 0x400000
 SEGMENT_INDEX = [w(CLEAN_INV_ENTRY, (n << 26) | (s << 5)) for s in range(7, -1, -1)
                  for n in range(63, -1, -1)]
+
+
+class Lines:
+    """A run of clean+invalidate D entry writes, in any order, that writes each of these
+    values exactly once."""
+
+    def __init__(self, values):
+        self.values = sorted(values)
+
+
+# ARM940T: 4 segments (bits 5:4) of 64 lines (index bits 31:26).
+LINES_940T = Lines((n << 26) | (s << 4) for s in range(4) for n in range(64))
+
+
+def lines_946(dsize_field):
+    """ARM946E-S: 4 segments (bits 31:30); index bits N:5 with N = dsize_field + 6."""
+    per_segment = 1 << (dsize_field + 2)
+    return Lines((s << 30) | (n << 5) for s in range(4) for n in range(per_segment))
+
+
+def ctr_946(dsize_field, isize_field=3):
+    """The ARM946E-S cache type register: Harvard, 4-way, 8-word lines."""
+    return (0x0F << 24) | (dsize_field << 18) | (2 << 15) | (2 << 12) | (isize_field << 6) | \
+        (2 << 3) | 2
+
+
+MIDR_940T, MIDR_946 = 0x41129400, 0x41059461
 V7_BARRIERS = [w(DRAIN), w(INV_I), w(DRAIN), w(ISB)]
 CTR_V7 = 0x8444C004  # smallest data-cache line 4 << 4 = 64 bytes
 
@@ -98,10 +125,25 @@ CASES = [
     ("eviction flush deferred", "clean_invalidate_by_eviction", DEFERRED, {}, []),
     ("Faraday flush", "clean_invalidate_faraday", FLUSH, {}, [w(CLEAN_INV_D), w(INV_I), w(DRAIN)]),
     ("Faraday flush deferred", "clean_invalidate_faraday", DEFERRED, {}, []),
-    ("ARM94x flush", "clean_invalidate_mpu94x", FLUSH, {}, SEGMENT_INDEX + [w(INV_I), w(DRAIN)]),
+    # a row-5 part that is neither 940 nor 946: 8 segments of 64 lines
+    ("ARM94x flush", "clean_invalidate_mpu94x", dict(FLUSH, r9=0x41049450), {},
+     SEGMENT_INDEX + [w(INV_I), w(DRAIN)]),
+    ("ARM940T flush", "clean_invalidate_mpu94x", dict(FLUSH, r9=MIDR_940T), {},
+     [LINES_940T, w(INV_I), w(DRAIN)]),
+    # the data cache's size, not the instruction cache's: 4 KB, 8 KB, 16 KB, 64 KB
+    ("ARM946E-S flush, 4 KB", "clean_invalidate_mpu94x", dict(FLUSH, r9=MIDR_946),
+     {CTR: ctr_946(3)}, [r(CTR), lines_946(3), w(INV_I), w(DRAIN)]),
+    ("ARM946E-S flush, 8 KB", "clean_invalidate_mpu94x", dict(FLUSH, r9=MIDR_946),
+     {CTR: ctr_946(4, 7)}, [r(CTR), lines_946(4), w(INV_I), w(DRAIN)]),
+    ("ARM946E-S flush, 16 KB", "clean_invalidate_mpu94x", dict(FLUSH, r9=0x41259462),
+     {CTR: ctr_946(5)}, [r(CTR), lines_946(5), w(INV_I), w(DRAIN)]),
+    ("ARM946E-S flush, 64 KB", "clean_invalidate_mpu94x", dict(FLUSH, r9=MIDR_946),
+     {CTR: ctr_946(7, 4)}, [r(CTR), lines_946(7), w(INV_I), w(DRAIN)]),
     ("ARM94x flush deferred", "clean_invalidate_mpu94x", DEFERRED, {}, []),
     ("ARM74x flush", "clean_invalidate_mpu74x", FLUSH, {}, [w(INV_CACHE)]),
     ("ARM74x flush deferred", "clean_invalidate_mpu74x", DEFERRED, {}, []),
+    ("ARM946E-S flush through the table", "clean_invalidate_caches", ENTRY_FLUSH,
+     {MIDR: MIDR_946, CTR: ctr_946(3)}, [r(MIDR), r(CTR), lines_946(3), w(INV_I), w(DRAIN)]),
 
     # through the entry points: the dispatcher's own main-ID read, then the row's routine
     ("no row names it: on", "turn_caches_on", ON, {MIDR: 0x51040100}, [r(MIDR)]),
@@ -196,17 +238,30 @@ def trace(stub, sym, routine, regs_in, cp15):
 
 
 def _matches(got, want):
-    if len(got) != len(want):
-        return False
-    for g, e in zip(got, want):
+    at = 0
+    for e in want:
+        if isinstance(e, Lines):
+            run = got[at:at + len(e.values)]
+            if any(g[:2] != ("w", CLEAN_INV_ENTRY) for g in run) or \
+                    sorted(g[2] for g in run) != e.values:
+                return False
+            at += len(e.values)
+            continue
+        if at >= len(got):
+            return False
+        g = got[at]
         if g[:2] != e[:2] or (e[0] == "w" and e[2] is not None and g[2] != e[2]):
             return False
-    return True
+        at += 1
+    return at == len(got)
 
 
 def _show(accesses):
     out = []
     for a in accesses[:20]:
+        if isinstance(a, Lines):
+            out.append("%d distinct entries" % len(a.values))
+            continue
         text = "%s c%d,c%d,%d" % (a[0], *a[1])
         if a[0] == "w" and a[2] is not None:
             text += "=0x%x" % a[2]

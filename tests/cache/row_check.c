@@ -50,6 +50,60 @@ static const struct row_case cases[] = {
 	{0x00000000, 19, RET, RET, RET},
 };
 
+// Main IDs that pin each row's mask: per row, first its id with every bit outside the
+// mask flipped (still this row, so no bit may join the mask), then its id with the lowest
+// and the highest bit of each run of mask bits flipped (another row, so none may leave it).
+struct mask_case {
+	uint32_t midr;
+	uint32_t row;
+};
+
+static const struct mask_case mask_cases[] = {
+	// row 1, mask 0xFF00F000
+	{0x41FF0FFF, 1}, {0x41001000, 19}, {0x41008000, 19}, {0x40000000, 19},
+	{0xC1000000, 19},
+	// row 2, mask 0xFFF8FE00
+	{0x410771FF, 2}, {0x41007200, 7}, {0x4100F000, 19}, {0x41087000, 7},
+	{0xC1007000, 7},
+	// row 3, mask 0xFFFFFF00
+	{0x418072FF, 3}, {0x41807300, 7}, {0xC1807200, 7},
+	// row 4, mask 0xFF00FF00
+	{0x41FF74FF, 4}, {0x41007500, 7}, {0x4100F400, 19}, {0x40007400, 7},
+	{0xC1007400, 7},
+	// row 5, mask 0xFF00FF00
+	{0x41FF94FF, 5}, {0x41009500, 19}, {0x41001400, 19}, {0x40009400, 19},
+	{0xC1009400, 19},
+	// row 6, mask 0xFF0FFFF0
+	{0x41F6926F, 6}, {0x41069270, 16}, {0x410E9260, 19}, {0x40069260, 16},
+	{0xC1069260, 16},
+	// row 7, mask 0x0000F000
+	{0xFFFF7FFF, 7}, {0x00006000, 19}, {0x0000F000, 19},
+	// row 8, mask 0xFFFFFFE0
+	{0x4401A11F, 8}, {0x4401A120, 19}, {0xC401A100, 19},
+	// row 9, mask 0xFFFFFFF0
+	{0x6901B11F, 9}, {0x6901B100, 19}, {0xE901B110, 19},
+	// row 10, mask 0xFFFFFF00
+	{0x560569FF, 10}, {0x56056800, 12}, {0xD6056900, 15},
+	// row 11, mask 0xFFFFF000
+	{0x56158FFF, 11}, {0x56159000, 12}, {0xD6158000, 15},
+	// row 12, mask 0xFF0F0000
+	{0x56F5FFFF, 12}, {0x56040000, 19}, {0x560D0000, 19}, {0x57050000, 15},
+	{0xD6050000, 15},
+	// row 13, mask 0xFF01FFF1
+	{0x66FF526F, 13}, {0x66015260, 19}, {0x66015271, 19}, {0x66005261, 19},
+	{0x67015261, 19}, {0xE6015261, 19},
+	// row 14, mask 0x000F0000
+	{0xFFF2FFFF, 14}, {0x00030000, 19}, {0x000A0000, 19},
+	// row 15, mask 0x000F0000
+	{0xFFF5FFFF, 15}, {0x00040000, 19}, {0x000D0000, 19},
+	// row 16, mask 0x000F0000
+	{0xFFF6FFFF, 16}, {0x00070000, 19}, {0x000E0000, 19},
+	// row 17, mask 0x000FF000
+	{0xFFF7BFFF, 17}, {0x0007A000, 19}, {0x000FB000, 18},
+	// row 18, mask 0x000F0000
+	{0xFFFFFFFF, 18}, {0x000E0000, 19}, {0x00070000, 19},
+};
+
 // Where the slot instruction at p leads: 0 for a return (MOV pc, lr), else the B target.
 static uint32_t slot_target(const uint32_t *p) {
 	uint32_t insn = *p;
@@ -78,6 +132,12 @@ void check_rows(void) {
 			uint32_t got = slot_target(r + CACHE_SLOT_ON / 4 + s);
 			if (got != (uint32_t)(uintptr_t)want[s]) fail("slot (midr, slot, target)", c->midr, s, got);
 		}
+	}
+	for (unsigned k = 0; k < sizeof mask_cases / sizeof mask_cases[0]; k++) {
+		const struct mask_case *c = &mask_cases[k];
+		uint32_t at = call_row_for_midr(c->midr);
+		uint32_t row = (at - (uint32_t)(uintptr_t)cpu_cache_table) / CACHE_ROW_SIZE + 1;
+		if (row != c->row) fail("mask row (midr, got, want)", c->midr, row, c->row);
 	}
 	put_str("rows checked\n");
 }

@@ -150,4 +150,23 @@ TEST(RegionSize, TooLargeFor32BitAddressesIsRefused) {
   EXPECT_NE(fw.console_utf8().find("ERROR: Unable to allocate memory for uncompressed kernel.\n"), std::string::npos);
 }
 
+// Damaged size words: the region always holds the word's bytes from the destination (the
+// decoder's output limit), and a word past what 32 bits can reserve is refused.
+TEST(RegionSize, DamagedSizeWords) {
+  for (UINT32 word : {0u, 1u, 0x100u, 0xFFFFFFFFu - 0x4000u, 0xFFFFFFFFu}) {
+    test_image_facts facts(word, 0x4000);
+    scripted_services fw;
+    fw.map = {conventional(RAM + 0x1000, 0x10000)};
+    placed p = place();
+    if (word > 0x100) {
+      EXPECT_EQ(p.status, EFI_OUT_OF_RESOURCES) << word;
+      EXPECT_TRUE(fw.page_allocs.empty()) << word;
+      continue;
+    }
+    ASSERT_EQ(p.status, EFI_SUCCESS) << word;
+    EXPECT_EQ(p.reserve_size, 0x2000000u) << word;
+    EXPECT_GE(UINT64(p.reserve_addr) + p.reserve_size, UINT64(p.image_addr) + word);
+  }
+}
+
 }  // namespace
