@@ -21,4 +21,27 @@ void bcj_arm_decode(uint8_t *buf, size_t size) {
   }
 }
 
+#if !defined(__arm__)
+// On ARM this is A32 assembly (xz_bcj_arm_crc32.S).
+uint32_t bcj_arm_crc32_words(uint8_t *buf, size_t words, const crc32_slices *s) {
+  alias_u32 *w = reinterpret_cast<alias_u32 *>(buf);
+  uint32_t reg = 0xFFFFFFFF;
+  for (size_t i = 0; i < words; i++) {
+    uint32_t v = w[i];
+    if ((v >> 24) == 0xEB) {
+      // The word at offset 4i holds target - (4i + 8) / 4 in its low 24 bits once decoded.
+      v = 0xEB000000 | ((v - (uint32_t)i - 2) & 0xFFFFFF);
+      w[i] = v;
+    }
+    reg = crc32_word(s, reg, v);
+  }
+  return reg;
+}
+#endif
+
+uint32_t bcj_arm_decode_crc32(uint8_t *buf, size_t size, const crc32_slices *s) {
+  const uint32_t reg = bcj_arm_crc32_words(buf, size / 4, s);
+  return ~crc32_bytes(buf + (size & ~(size_t)3), size & 3, reg);
+}
+
 }  // namespace xz
