@@ -200,20 +200,21 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
       prob *lit = p->literal + 0x300 * (((dict_pos & lp_mask) << lc) + (prev >> (8 - lc)));
       uint32_t sym = 1;
       if (state < kLiteralStates) {
-        do
+#pragma GCC unroll 8
+        for (uint32_t k = 0; k < 8; k++)
           RC_BIT_SYM(lit + sym, sym);
-        while (sym < 0x100);
       } else {
         // Matched literal: the byte at rep0 steers the probabilities while bits agree.
         // offs is 0x100 while the decoded bits equal the match byte's, then 0.
         uint32_t match = out[pos - rep0 - 1];
         uint32_t offs = 0x100;
-        do {
+#pragma GCC unroll 8
+        for (uint32_t k = 0; k < 8; k++) {
           match <<= 1;
           uint32_t mbit = match & offs;
           RC_BIT_SYM(lit + offs + mbit + sym, sym);
           offs &= (sym & 1) ? mbit : ~mbit;
-        } while (sym < 0x100);
+        }
       }
       out[pos++] = (uint8_t)sym;
       state = state < 4 ? 0 : (state < 10 ? state - 3 : state - 6);
