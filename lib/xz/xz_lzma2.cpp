@@ -316,6 +316,24 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
       goto corrupt;
     uint8_t *dst = out + pos;
     const uint8_t *src = dst - rep0 - 1;
+#if !defined(__arm__)
+    // Eight bytes a step when the source is at least that far back and the chunk has room
+    // for the overshoot, which later symbols overwrite.
+    if (rep0 >= 7 && end - pos >= len + 8) {
+      pos += len;
+      for (;;) {
+        uint64_t v;
+        __builtin_memcpy(&v, src, 8);
+        __builtin_memcpy(dst, &v, 8);
+        if (len <= 8)
+          break;
+        len -= 8;
+        src += 8;
+        dst += 8;
+      }
+      continue;
+    }
+#endif
     pos += len;
     do
       *dst++ = *src++;
