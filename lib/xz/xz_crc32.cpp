@@ -23,6 +23,36 @@ void crc32_slices_init(crc32_slices *s) {
   }
 }
 
+#if !defined(__arm__)
+namespace {
+
+constexpr uint32_t kPoly = 0xEDB88320u;
+constexpr uint32_t kOne = 0x80000000u;  // the polynomial 1; bit 31 - i holds x^i
+
+// a * b mod P.
+uint32_t mul_mod(uint32_t a, uint32_t b) {
+  uint32_t p = 0;
+  for (uint32_t m = kOne; m; m >>= 1) {
+    if (a & m)
+      p ^= b;
+    b = (b >> 1) ^ (kPoly & (0u - (b & 1)));
+  }
+  return p;
+}
+
+}  // namespace
+
+uint32_t crc32_shift(uint32_t reg, size_t n) {
+  uint32_t x = kOne >> 8;  // x^8
+  for (; n; n >>= 1) {
+    if (n & 1)
+      reg = mul_mod(reg, x);
+    x = mul_mod(x, x);
+  }
+  return reg;
+}
+#endif
+
 uint32_t crc32(const uint8_t *p, size_t n, uint32_t crc, const crc32_slices *s) {
   uint32_t reg = ~crc;
   if (s) {

@@ -35,6 +35,10 @@ inline uint32_t crc32_bytes(const uint8_t *p, size_t n, uint32_t reg) {
   return reg;
 }
 
+// The CRC register after n more zero bytes: reg * x^(8n) mod P (host builds). The register
+// after a run A then B is crc32_shift(register after A, length of B) ^ register over B from 0.
+uint32_t crc32_shift(uint32_t reg, size_t n);
+
 // CRC-32 of n bytes at p, continuing from crc (0 to start): with crc32_lut alone when s is
 // null, else a word a step.
 uint32_t crc32(const uint8_t *p, size_t n, uint32_t crc, const crc32_slices *s = nullptr);
