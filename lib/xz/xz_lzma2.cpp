@@ -149,6 +149,7 @@ bool set_props(lzma2_dec *s, uint32_t b) {
   do {                                                    \
     prob *t_ = (probs);                                   \
     sym = 1;                                              \
+    _Pragma("GCC unroll 8")                               \
     for (uint32_t k_ = 0; k_ < (n); k_++)                 \
       RC_BIT_SYM(t_ + sym, sym);                          \
     sym -= 1u << (n);                                     \
