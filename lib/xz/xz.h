@@ -57,7 +57,7 @@ extern uint32_t crc32_lut[256];
 void xz_crc32_init(void);
 
 // A decoder for mode XZ_SINGLE (dict_max is not used). Its memory is one block from
-// arena_alloc (28,312 bytes on 32-bit ARM, mostly LZMA probabilities); null when that
+// arena_alloc (31,384 bytes on 32-bit ARM, mostly LZMA probabilities); null when that
 // fails or the mode is not XZ_SINGLE.
 struct xz_dec *xz_dec_init(enum xz_mode mode, uint32_t dict_max);
 // Decodes one whole stream from b->in + b->in_pos into b->out + b->out_pos. May be called

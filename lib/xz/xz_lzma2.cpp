@@ -109,16 +109,49 @@ bool set_props(lzma2_dec *s, uint32_t b) {
   } while (0)
 #endif
 
+// Shifts one bit with probability *(pp) into `sym` from below: sym = sym * 2 + bit. On ARM
+// in A32 (GCC's code for the selects takes half as many instructions again): the update
+// and the bit are conditional on the compare's carry, which adc shifts in.
+#if defined(__arm__)
+#define RC_BIT_SYM(pp, sym)                                             \
+  do {                                                                  \
+    prob *p_ = (pp);                                                    \
+    uint32_t pr_, bound_;                                               \
+    asm("ldrh   %[pr], [%[pa]]\n\t"                                     \
+        "mov    %[bd], %[rg], lsr #11\n\t"                              \
+        "mul    %[bd], %[pr], %[bd]\n\t"                                \
+        "cmp    %[cd], %[bd]\n\t"                                       \
+        "movlo  %[rg], %[bd]\n\t"                                       \
+        "rsblo  %[bd], %[pr], #2048\n\t"                                \
+        "addlo  %[pr], %[pr], %[bd], lsr #5\n\t"                        \
+        "subhs  %[rg], %[rg], %[bd]\n\t"                                \
+        "subhs  %[cd], %[cd], %[bd]\n\t"                                \
+        "subhs  %[pr], %[pr], %[pr], lsr #5\n\t"                        \
+        "strh   %[pr], [%[pa]]\n\t"                                     \
+        "adc    %[sy], %[sy], %[sy]"                                    \
+        : [rg] "+&r"(range), [cd] "+&r"(code), [sy] "+&r"(sym),         \
+          [pr] "=&r"(pr_), [bd] "=&r"(bound_), "+m"(*p_)                \
+        : [pa] "r"(p_)                                                  \
+        : "cc");                                                        \
+    RC_NORMALIZE();                                                     \
+  } while (0)
+#else
+#define RC_BIT_SYM(pp, sym)                                             \
+  do {                                                                  \
+    uint32_t b_;                                                        \
+    RC_BIT_SELECT(pp, b_);                                              \
+    sym = (sym << 1) | b_;                                              \
+  } while (0)
+#endif
+
 // Bit tree of n bits, most significant first; `sym` ends as the value.
 #define RC_TREE(probs, n, sym)                            \
   do {                                                    \
     prob *t_ = (probs);                                   \
     sym = 1;                                              \
-    for (uint32_t k_ = 0; k_ < (n); k_++) {               \
-      uint32_t m_;                                        \
-      RC_BIT_SELECT(t_ + sym, m_);                        \
-      sym = (sym << 1) | m_;                              \
-    }                                                     \
+    _Pragma("GCC unroll 8")                               \
+    for (uint32_t k_ = 0; k_ < (n); k_++)                 \
+      RC_BIT_SYM(t_ + sym, sym);                          \
     sym -= 1u << (n);                                     \
   } while (0)
 
@@ -168,24 +201,21 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
       prob *lit = p->literal + 0x300 * (((dict_pos & lp_mask) << lc) + (prev >> (8 - lc)));
       uint32_t sym = 1;
       if (state < kLiteralStates) {
-        do {
-          uint32_t b;
-          RC_BIT_SELECT(lit + sym, b);
-          sym = (sym << 1) | b;
-        } while (sym < 0x100);
+#pragma GCC unroll 8
+        for (uint32_t k = 0; k < 8; k++)
+          RC_BIT_SYM(lit + sym, sym);
       } else {
         // Matched literal: the byte at rep0 steers the probabilities while bits agree.
         // offs is 0x100 while the decoded bits equal the match byte's, then 0.
         uint32_t match = out[pos - rep0 - 1];
         uint32_t offs = 0x100;
-        do {
+#pragma GCC unroll 8
+        for (uint32_t k = 0; k < 8; k++) {
           match <<= 1;
           uint32_t mbit = match & offs;
-          uint32_t b;
-          RC_BIT_SELECT(lit + offs + mbit + sym, b);
-          sym = (sym << 1) | b;
-          offs &= b ? mbit : ~mbit;
-        } while (sym < 0x100);
+          RC_BIT_SYM(lit + offs + mbit + sym, sym);
+          offs &= (sym & 1) ? mbit : ~mbit;
+        }
       }
       out[pos++] = (uint8_t)sym;
       state = state < 4 ? 0 : (state < 10 ? state - 3 : state - 6);
@@ -205,11 +235,8 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
         prob *t = p->dist_slot[len_state];
         slot = 1;
 #pragma GCC unroll 6
-        for (uint32_t k = 0; k < 6; k++) {
-          uint32_t b;
-          RC_BIT_SELECT(t + slot, b);
-          slot = (slot << 1) | b;
-        }
+        for (uint32_t k = 0; k < 6; k++)
+          RC_BIT_SYM(t + slot, slot);
         slot -= 64;
       }
       uint32_t dist;
@@ -222,10 +249,8 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
           prob *t = p->dist_special + dist - slot - 1;
           uint32_t i = 1;
           for (uint32_t k = 0; k < direct; k++) {
-            uint32_t b;
-            RC_BIT_SELECT(t + i, b);
-            i = (i << 1) | b;
-            dist |= b << k;
+            RC_BIT_SYM(t + i, i);
+            dist |= (i & 1) << k;
           }
         } else {
           dist = 2 | (slot & 1);
@@ -239,10 +264,8 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
           dist <<= 4;
           uint32_t i = 1;
           for (uint32_t k = 0; k < 4; k++) {
-            uint32_t b;
-            RC_BIT_SELECT(p->dist_align + i, b);
-            i = (i << 1) | b;
-            dist |= b << k;
+            RC_BIT_SYM(p->dist_align + i, i);
+            dist |= (i & 1) << k;
           }
           // The end-of-payload marker has no place in LZMA2.
           if (dist == 0xFFFFFFFF)
@@ -294,6 +317,24 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
       goto corrupt;
     uint8_t *dst = out + pos;
     const uint8_t *src = dst - rep0 - 1;
+#if !defined(__arm__)
+    // Eight bytes a step when the source is at least that far back and the chunk has room
+    // for the overshoot, which later symbols overwrite.
+    if (rep0 >= 7 && end - pos >= len + 8) {
+      pos += len;
+      for (;;) {
+        uint64_t v;
+        __builtin_memcpy(&v, src, 8);
+        __builtin_memcpy(dst, &v, 8);
+        if (len <= 8)
+          break;
+        len -= 8;
+        src += 8;
+        dst += 8;
+      }
+      continue;
+    }
+#endif
     pos += len;
     do
       *dst++ = *src++;

@@ -6,11 +6,51 @@
 
 namespace xz {
 
-// CRC-32 of n bytes at p, continuing from crc (0 to start), with crc32_lut.
-uint32_t crc32(const uint8_t *p, size_t n, uint32_t crc);
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "words are read little-endian");
+
+// A 32-bit word that may alias any other object (for whole-word reads of byte buffers).
+typedef uint32_t __attribute__((may_alias)) alias_u32;
+
+// The CRC-32 table for the second to fourth byte of a word: entry i of slice k is the
+// register after i and then k + 1 zero bytes. With crc32_lut (the first byte's) they take
+// a whole word a step.
+struct crc32_slices {
+  uint32_t t[3][256];
+};
+
+// Fills the slices from crc32_lut.
+void crc32_slices_init(crc32_slices *s);
+
+// The CRC register (not inverted) after the 4 bytes of the little-endian word w.
+inline uint32_t crc32_word(const crc32_slices *s, uint32_t reg, uint32_t w) {
+  reg ^= w;
+  return s->t[2][reg & 0xFF] ^ s->t[1][(reg >> 8) & 0xFF] ^ s->t[0][(reg >> 16) & 0xFF] ^
+         crc32_lut[reg >> 24];
+}
+
+// The CRC register after n bytes at p, one at a time.
+inline uint32_t crc32_bytes(const uint8_t *p, size_t n, uint32_t reg) {
+  for (; n; n--)
+    reg = crc32_lut[(reg ^ *p++) & 0xFF] ^ (reg >> 8);
+  return reg;
+}
+
+// The CRC register after n more zero bytes: reg * x^(8n) mod P (host builds). The register
+// after a run A then B is crc32_shift(register after A, length of B) ^ register over B from 0.
+uint32_t crc32_shift(uint32_t reg, size_t n);
+
+// CRC-32 of n bytes at p, continuing from crc (0 to start): with crc32_lut alone when s is
+// null, else a word a step.
+uint32_t crc32(const uint8_t *p, size_t n, uint32_t crc, const crc32_slices *s = nullptr);
 
 // Undoes the ARM branch converter over one block's output in place; offsets count from buf.
 void bcj_arm_decode(uint8_t *buf, size_t size);
+
+// The same for a 4-byte aligned buf, in one pass with the CRC-32 of the result, which it
+// returns.
+uint32_t bcj_arm_decode_crc32(uint8_t *buf, size_t size, const crc32_slices *s);
+// Its word loop over the first `words` words of buf; returns the CRC register.
+uint32_t bcj_arm_crc32_words(uint8_t *buf, size_t words, const crc32_slices *s);
 
 // LZMA probabilities: 11-bit fixed point, all start at one half.
 typedef uint16_t prob;

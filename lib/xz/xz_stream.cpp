@@ -4,6 +4,7 @@
 // The decoder's one allocation.
 struct xz_dec {
   xz::lzma2_dec lzma;
+  xz::crc32_slices crc;  // filled at the start of each run
 };
 
 namespace xz {
@@ -178,9 +179,6 @@ xz_ret block(stream_run *r) {
   if ((bh.compressed_size != ~(uint64_t)0 && bh.compressed_size != csize) ||
       (bh.uncompressed_size != ~(uint64_t)0 && bh.uncompressed_size != usize))
     return XZ_DATA_ERROR;
-  if (bh.arm)
-    bcj_arm_decode(r->out + out_start, usize);
-
   // Block padding to a multiple of four, then the check.
   for (size_t n = csize; n & 3; n++) {
     if (r->ip >= r->in_size)
@@ -188,10 +186,21 @@ xz_ret block(stream_run *r) {
     if (r->in[r->ip++] != 0)
       return XZ_DATA_ERROR;
   }
+  if (r->check_size && r->in_size - r->ip < r->check_size)
+    return XZ_BUF_ERROR;
+  uint8_t *data = r->out + out_start;
+  const crc32_slices *slices = &r->s->crc;
+  uint32_t crc;
+  // The converter and the check in one pass over the output when it is word-aligned.
+  if (bh.arm && r->check_size && !((uintptr_t)data & 3)) {
+    crc = bcj_arm_decode_crc32(data, usize, slices);
+  } else {
+    if (bh.arm)
+      bcj_arm_decode(data, usize);
+    crc = r->check_size ? crc32(data, usize, 0, slices) : 0;
+  }
   if (r->check_size) {
-    if (r->in_size - r->ip < r->check_size)
-      return XZ_BUF_ERROR;
-    if (crc32(r->out + out_start, usize, 0) != le32(r->in + r->ip))
+    if (crc != le32(r->in + r->ip))
       return XZ_DATA_ERROR;
     r->ip += r->check_size;
   }
@@ -296,6 +305,7 @@ extern "C" enum xz_ret xz_dec_run(struct xz_dec *s, struct xz_buf *b) {
   r.op = b->out_pos;
   r.out_size = b->out_size;
   r.blocks = {0, 0, 0, 0};
+  xz::crc32_slices_init(&s->crc);
   xz_ret ret = xz::stream(&r);
   b->in_pos = r.ip;
   b->out_pos = r.op;

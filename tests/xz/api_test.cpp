@@ -1,6 +1,8 @@
 // The decoder's interface: allocation through the hooks, the CRC table, reuse, offsets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "lib/xz/test_hooks.h"
 #include "lib/xz/xz_private.h"
 #include "tests/xz/xz_test_util.h"
@@ -21,20 +23,53 @@ TEST(Crc32, TableAndCheckValue) {
   EXPECT_EQ(xz::crc32(check + 4, 5, xz::crc32(check, 4, 0)), 0xCBF43926u);
 }
 
-// Long runs take the four-way path; it must agree with the bitwise CRC at any length.
-TEST(Crc32, LongRunsMatchTheBitwiseCrc) {
-  xz_crc32_init();
-  bytes data(200003);
-  uint32_t x = 12345;
+bytes pseudo_random(size_t n, uint32_t x) {
+  bytes data(n);
   for (uint8_t &b : data) {
     x = x * 1103515245 + 12345;
     b = (uint8_t)(x >> 16);
   }
+  return data;
+}
+
+// Byte-wise and a word a step (any start alignment) agree with the bitwise CRC.
+TEST(Crc32, LongRunsMatchTheBitwiseCrc) {
+  xz_crc32_init();
+  xz::crc32_slices slices;
+  xz::crc32_slices_init(&slices);
+  const bytes data = pseudo_random(200003, 12345);
   for (size_t n : {16383u, 16384u, 16385u, 65539u, 200003u}) {
     EXPECT_EQ(xz::crc32(data.data(), n, 0), ref_crc32(data.data(), n)) << n;
     // Continued from a prefix.
     EXPECT_EQ(xz::crc32(data.data() + 7, n - 7, xz::crc32(data.data(), 7, 0)),
               ref_crc32(data.data(), n)) << n;
+  }
+  for (size_t start = 0; start < 4; start++)
+    for (size_t n : {0u, 1u, 3u, 4u, 5u, 6u, 7u, 8u, 11u, 64u, 65u, 4099u, 200000u})
+      EXPECT_EQ(xz::crc32(data.data() + start, n, 0, &slices), ref_crc32(data.data() + start, n))
+          << start << " " << n;
+}
+
+// The branch converter in one pass with the CRC (A32 assembly on ARM) gives the output and
+// the CRC of the converter and the CRC apart: odd and even word counts, tails of 0..3
+// bytes, BL words (top byte 0xEB) at the start, the end and throughout.
+TEST(BcjArm, OnePassWithTheCrcMatchesTwoPasses) {
+  xz_crc32_init();
+  xz::crc32_slices slices;
+  xz::crc32_slices_init(&slices);
+  for (size_t n : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 12u, 15u, 16u, 17u, 1023u, 4096u, 70001u}) {
+    bytes data = pseudo_random(n, (uint32_t)n);
+    for (size_t i = 3; i < n; i += 4)
+      if (i < 8 || i + 8 > n || data[i] < 0x60)
+        data[i] = 0xEB;
+    bytes expected = data;
+    xz::bcj_arm_decode(expected.data(), n);
+    std::vector<uint32_t> words((n + 3) / 4 + 1);  // 4-byte aligned
+    uint8_t *buf = reinterpret_cast<uint8_t *>(words.data());
+    std::copy(data.begin(), data.end(), buf);
+    const uint32_t crc = xz::bcj_arm_decode_crc32(buf, n, &slices);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buf)) << n;
+    EXPECT_EQ(crc, ref_crc32(expected.data(), n)) << n;
   }
 }
 
