@@ -30,11 +30,7 @@ class Case:
     copy_to: int = None  # cp.b the image there first and start it from there
     initrd: bool = False  # with the initrd and bootargs
     moves: bool = False  # the kernel overlaps the image, which must copy itself away
-    pending: str = None  # why the row is known to hang: it then only has to hang
-
-    @property
-    def timeout(self):
-        return 10 if self.pending else 60
+    timeout = 60
 
     @property
     def mode(self):
@@ -49,9 +45,11 @@ CASES = [
     Case("svc-self-copy", "virt-a15", copy_to=DEST, moves=True),
     Case("hyp-self-copy", "virt-a15-hyp", copy_to=DEST, moves=True),
     Case("hyp-large", "virt-a15-hyp", image="boot-large", moves=True),
-    Case("hyp-load-not-32-aligned", "virt-a15-hyp", load=IMAGE_ADDR + 0x10,
-         pending="the image's hypervisor vectors are then not 32-byte aligned as HVBAR "
-                 "needs (fixed on the boot-path branch; drop this mark once it is merged)"),
+    # HVBAR ignores bits 4:0: the image must line its vectors up itself
+    Case("hyp-load-plus-4", "virt-a15-hyp", load=IMAGE_ADDR + 0x4),
+    Case("hyp-load-plus-0x10", "virt-a15-hyp", load=IMAGE_ADDR + 0x10),
+    Case("hyp-load-plus-0x1c-self-copy", "virt-a15-hyp", load=IMAGE_ADDR + 0x1c,
+         copy_to=DEST + 0x1c, moves=True),
 ]
 
 
@@ -93,10 +91,6 @@ class UBootClassic(unittest.TestCase):
                 if isinstance(result, Exception):
                     raise result
                 tree, start, size, r = result
-                if case.pending:
-                    self.assertFalse(r.kernel_ran, "%s boots now: drop its pending mark\n%s" %
-                                     (case.name, r.describe()))
-                    self.skipTest("known to hang: " + case.pending)
                 self.check(case, tree, start, size, r)
 
     def check(self, case, tree, start, size, r):
