@@ -1,7 +1,7 @@
 // install_memreserve_table: a zeroed memreserve_record under its configuration-table GUID.
 #include "uefi/memreserve.h"
 #include "uefi/system_table.h"
-#include "uefi/stub_services.h"
+#include "uefi/console/console.h"
 
 const EFI_GUID memreserve_table_guid = MEMRESERVE_CONFIG_TABLE_GUID;
 

@@ -2,7 +2,8 @@
 #include "tests/uefi-main/fake_cpu_regs.h"
 #include "uefi/boot_globals.h"
 #include "uefi/reentry.h"
-#include "uefi/stub_services.h"
+#include "uefi/cmdline/cmdline.h"
+#include "uefi/console/console.h"
 #include "uefi/system_table.h"
 #include <csetjmp>
 

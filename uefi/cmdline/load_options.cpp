@@ -44,7 +44,7 @@ UINT32 command_line_length(const CHAR16 *options, UINT32 units) {
       i += 1;
     }
     if (count >= CMDLINE_MAX + 1) {
-      log_printf("\001" "3" "ERROR: Command line is too long: truncated to %d bytes\n",
+      log_printf(LOG_ERROR "ERROR: Command line is too long: truncated to %d bytes\n",
                  (int)cut);
       return cut;
     }

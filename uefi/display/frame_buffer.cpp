@@ -70,21 +70,15 @@ static uint32_t choose_numbered_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t
     return cur;
   mode_facts m;
   if (n >= gop->Mode->MaxMode) {
-    log_printf(
-        "\x01"
-        "3ERROR: Requested mode is invalid\n");
+    log_printf(LOG_ERROR "ERROR: Requested mode is invalid\n");
     return cur;
   }
   if (!query_mode(gop, n, &m)) {
-    log_printf(
-        "\x01"
-        "3ERROR: Couldn't get mode information\n");
+    log_printf(LOG_ERROR "ERROR: Couldn't get mode information\n");
     return cur;
   }
   if (!pixel_format_usable(m.format)) {
-    log_printf(
-        "\x01"
-        "3ERROR: Invalid PixelFormat\n");
+    log_printf(LOG_ERROR "ERROR: Invalid PixelFormat\n");
     return cur;
   }
   return n;
@@ -101,9 +95,7 @@ static uint32_t choose_resolution(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t cu
     if (resolution_matches(m))
       return n;
   }
-  log_printf(
-      "\x01"
-      "3ERROR: Couldn't find requested mode\n");
+  log_printf(LOG_ERROR "ERROR: Couldn't find requested mode\n");
   return cur;
 }
 
@@ -161,9 +153,7 @@ static void list_modes(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t cur) {
   EFI_INPUT_KEY key;
   EFI_STATUS st = wait_key_with_timeout(KEY_WAIT_US, &key);
   if (st != EFI_SUCCESS && st != EFI_TIMEOUT) {
-    log_printf(
-        "\x01"
-        "3ERROR: Unable to read key, continuing in 10 seconds\n");
+    log_printf(LOG_ERROR "ERROR: Unable to read key, continuing in 10 seconds\n");
     system_table_ptr->BootServices->Stall(KEY_WAIT_US);
   }
 }
@@ -250,9 +240,7 @@ EFI_STATUS prepare_frame_buffer(display_info_record *record, EFI_GUID *gop_guid,
   }
   uint32_t target = choose_mode(gop);
   if (target != gop->Mode->Mode && gop->SetMode(gop, target) != EFI_SUCCESS)
-    log_printf(
-        "\x01"
-        "3ERROR: Failed to set requested mode\n");
+    log_printf(LOG_ERROR "ERROR: Failed to set requested mode\n");
   fill_record(record, gop);
   bs->FreePool(buffer);
   return EFI_SUCCESS;

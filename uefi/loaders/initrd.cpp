@@ -69,8 +69,6 @@ EFI_STATUS request_initrd_from_loader(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, U
     free_page_range(held - used, addr + used);
   *addr_out = addr;
   *size_out = size;
-  log_printf(
-      "\x01"
-      "6Loaded initrd from VOREL_EFI_INITRD_MEDIA_GUID device path\n");
+  log_printf(LOG_INFO "Loaded initrd from VOREL_EFI_INITRD_MEDIA_GUID device path\n");
   return EFI_SUCCESS;
 }

@@ -83,17 +83,13 @@ EFI_STATUS load_files_from_option(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, const
       EFI_STATUS st = bs->HandleProtocol(loaded_image->DeviceHandle,
                                          (EFI_GUID *)&simple_file_system_guid, &fs_proto);
       if (st != EFI_SUCCESS) {
-        log_printf(
-            "\x01"
-            "3ERROR: Failed to handle fs_proto\n");
+        log_printf(LOG_ERROR "ERROR: Failed to handle fs_proto\n");
         return st;
       }
       EFI_SIMPLE_FILE_SYSTEM_PROTOCOL *fs = (EFI_SIMPLE_FILE_SYSTEM_PROTOCOL *)fs_proto;
       st = fs->OpenVolume(fs, &root);
       if (st != EFI_SUCCESS) {
-        log_printf(
-            "\x01"
-            "3ERROR: Failed to open volume\n");
+        log_printf(LOG_ERROR "ERROR: Failed to open volume\n");
         return st;
       }
     }
@@ -101,9 +97,7 @@ EFI_STATUS load_files_from_option(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, const
     EFI_FILE_PROTOCOL *file;
     EFI_STATUS st = root->Open(root, &file, name, EFI_FILE_MODE_READ, 0);
     if (st != EFI_SUCCESS) {
-      log_printf(
-          "\x01"
-          "3ERROR: Failed to open file: %ls\n",
+      log_printf(LOG_ERROR "ERROR: Failed to open file: %ls\n",
           name);
       root->Close(root);
       free_page_range(total, buffer);
@@ -112,9 +106,7 @@ EFI_STATUS load_files_from_option(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, const
     UINTN info_size = FILE_INFO_AREA_SIZE;
     st = file->GetInfo(file, (EFI_GUID *)&file_info_id, &info_size, info);
     if (st != EFI_SUCCESS) {
-      log_printf(
-          "\x01"
-          "3ERROR: Failed to get file info\n");
+      log_printf(LOG_ERROR "ERROR: Failed to get file info\n");
       file->Close(file);
       root->Close(root);
       free_page_range(total, buffer);
@@ -129,9 +121,7 @@ EFI_STATUS load_files_from_option(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, const
       st = too_large(total, size) ? EFI_OUT_OF_RESOURCES
                                   : grow_buffer(new_total, soft_limit, hard_limit, &grown);
       if (st != EFI_SUCCESS) {
-        log_printf(
-            "\x01"
-            "3ERROR: Failed to allocate memory for files\n");
+        log_printf(LOG_ERROR "ERROR: Failed to allocate memory for files\n");
         file->Close(file);
         root->Close(root);
         free_page_range(total, buffer);
@@ -145,9 +135,7 @@ EFI_STATUS load_files_from_option(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, const
     }
     st = read_whole(file, (uint8_t *)(uintptr_t)buffer + total, size);
     if (st != EFI_SUCCESS) {
-      log_printf(
-          "\x01"
-          "3ERROR: Failed to read file\n");
+      log_printf(LOG_ERROR "ERROR: Failed to read file\n");
       file->Close(file);
       root->Close(root);
       free_page_range(new_total, buffer);

@@ -2,7 +2,7 @@
 #include "uefi/tables/cpu_state.h"
 #include "uefi/tables/cpu_state_regs.h"
 #include "uefi/system_table.h"
-#include "uefi/stub_services.h"
+#include "uefi/console/console.h"
 
 // In initialised data, like every stub global.
 __attribute__((section(".data"))) cpu_state_record *cpu_state_ptr = nullptr;

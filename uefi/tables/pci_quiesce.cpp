@@ -43,9 +43,7 @@ static void stop_bridge_mastering(EFI_HANDLE handle) {
     return;
   command = (UINT16)(command & ~PCI_COMMAND_BUS_MASTER);
   if (pci->Pci.Write(pci, EfiPciIoWidthUint16, PCI_CONFIG_COMMAND, 1, &command) != EFI_SUCCESS)
-    log_printf(
-        "\x01"
-        "3ERROR: Failed to disable PCI busmastering\n");
+    log_printf(LOG_ERROR "ERROR: Failed to disable PCI busmastering\n");
 }
 
 void quiesce_pci_bus_masters(void) {
@@ -55,24 +53,18 @@ void quiesce_pci_bus_masters(void) {
   if (st == EFI_SUCCESS || st == EFI_NOT_FOUND)
     return;
   if (st != EFI_BUFFER_TOO_SMALL) {
-    log_printf(
-        "\x01"
-        "3ERROR: Failed to locate PCI I/O handles'\n");
+    log_printf(LOG_ERROR "ERROR: Failed to locate PCI I/O handles'\n");
     return;
   }
   void *buffer;
   if (bs->AllocatePool(EfiLoaderData, size, &buffer) != EFI_SUCCESS) {
-    log_printf(
-        "\x01"
-        "3ERROR: Failed to allocate memory for 'pci_handle'\n");
+    log_printf(LOG_ERROR "ERROR: Failed to allocate memory for 'pci_handle'\n");
     return;
   }
   EFI_HANDLE *pci_handle = (EFI_HANDLE *)buffer;
   if (bs->LocateHandle(ByProtocol, (EFI_GUID *)&pci_io_guid, nullptr, &size, pci_handle) !=
       EFI_SUCCESS) {
-    log_printf(
-        "\x01"
-        "3ERROR: Failed to locate PCI I/O handles'\n");
+    log_printf(LOG_ERROR "ERROR: Failed to locate PCI I/O handles'\n");
     bs->FreePool(buffer);
     return;
   }

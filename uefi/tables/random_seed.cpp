@@ -13,9 +13,7 @@ static const EFI_GUID rng_algorithm_raw = EFI_RNG_ALGORITHM_RAW;
 
 static void warn_retained(const void *previous) {
   if (previous)
-    log_printf(
-        "\x01"
-        "4WARNING: Retaining bootloader-supplied seed only");
+    log_printf(LOG_WARNING "WARNING: Retaining bootloader-supplied seed only");
 }
 
 EFI_STATUS install_seed_table(void) {
@@ -35,9 +33,7 @@ EFI_STATUS install_seed_table(void) {
   void *pool;
   st = bs->AllocatePool(EfiACPIReclaimMemory, sizeof(random_seed_record) + size, &pool);
   if (st != EFI_SUCCESS) {
-    log_printf(
-        "\x01"
-        "4WARNING: Failed to allocate memory for RNG seed.\n");
+    log_printf(LOG_WARNING "WARNING: Failed to allocate memory for RNG seed.\n");
     warn_retained(previous);
     return st;
   }
@@ -56,9 +52,7 @@ EFI_STATUS install_seed_table(void) {
   if (st != EFI_SUCCESS) {
     wipe_bytes(record, sizeof(random_seed_record) + size);
     bs->FreePool(record);
-    log_printf(
-        "\x01"
-        "4WARNING: Failed to obtain seed from EFI_RNG_PROTOCOL\n");
+    log_printf(LOG_WARNING "WARNING: Failed to obtain seed from EFI_RNG_PROTOCOL\n");
     warn_retained(previous);
     return st;
   }

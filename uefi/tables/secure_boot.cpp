@@ -26,9 +26,7 @@ int query_secure_boot_state(void) {
   if (st == EFI_NOT_FOUND)
     return SECURE_BOOT_STATE_OFF;
   if (st != EFI_SUCCESS) {
-    log_printf(
-        "\x01"
-        "3ERROR: Could not determine UEFI Secure Boot status.\n");
+    log_printf(LOG_ERROR "ERROR: Could not determine UEFI Secure Boot status.\n");
     return SECURE_BOOT_STATE_UNKNOWN;
   }
   UINT8 setup_mode = 0;
@@ -41,8 +39,6 @@ int query_secure_boot_state(void) {
   if (read_byte(MOK_SB_STATE_NAME, &mok_variable_guid, &attributes, &mok_state) == EFI_SUCCESS &&
       !(attributes & VARIABLE_NON_VOLATILE) && mok_state == 1)
     return SECURE_BOOT_STATE_OFF;
-  log_printf(
-      "\x01"
-      "6UEFI Secure Boot is enabled.\n");
+  log_printf(LOG_INFO "UEFI Secure Boot is enabled.\n");
   return SECURE_BOOT_STATE_ON;
 }

@@ -72,9 +72,7 @@ void install_tpm_log_table(void) {
   if (sizes.log_size > UINT32_MAX - TPM_LOG_RECORD_EXTRA ||
       bs->AllocatePool(EfiACPIReclaimMemory, sizes.log_size + TPM_LOG_RECORD_EXTRA, &pool) !=
           EFI_SUCCESS) {
-    log_printf(
-        "\x01"
-        "3ERROR: Unable to allocate memory for event log\n");
+    log_printf(LOG_ERROR "ERROR: Unable to allocate memory for event log\n");
     return;
   }
   tpm_log_record *record = (tpm_log_record *)pool;

@@ -1,7 +1,7 @@
 // find_config_table and lookup_firmware_tree.
 #include "uefi/tree/config_table.h"
 #include "uefi/system_table.h"
-#include "uefi/stub_services.h"
+#include "uefi/console/console.h"
 #include "lib/fdt/libfdt.h"
 #include "lib/runtime.h"
 

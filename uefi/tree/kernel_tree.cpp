@@ -3,7 +3,8 @@
 #include "uefi/tree/kernel_tree.h"
 #include "uefi/tree/be_bytes.h"
 #include "uefi/system_table.h"
-#include "uefi/stub_services.h"
+#include "uefi/cmdline/cmdline.h"
+#include "uefi/console/console.h"
 #include "lib/fdt/libfdt.h"
 #include "lib/runtime.h"
 

@@ -2,7 +2,8 @@
 // "/chosen", written in place between the final map read and ExitBootServices.
 #include "uefi/tree/kernel_tree.h"
 #include "uefi/tree/be_bytes.h"
-#include "uefi/stub_services.h"
+#include "uefi/cmdline/cmdline.h"
+#include "uefi/console/console.h"
 #include "uefi/boot_globals.h"
 #include "lib/fdt/libfdt.h"
 #include "lib/runtime.h"
