@@ -73,7 +73,7 @@ extern "C" EFI_STATUS uefi_entry_point(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE
   EFI_BOOT_SERVICES *bs = system_table->BootServices;
 
   // 3. Loaded-image protocol.
-  status = bs->HandleProtocol(image_handle, const_cast<EFI_GUID *>(&loaded_image_guid),
+  status = bs->HandleProtocol(image_handle, &loaded_image_guid,
                               reinterpret_cast<void **>(&s.loaded_image));
   if (status != EFI_SUCCESS) {
     log_printf(LOG_ERROR "ERROR: Failed to get loaded image protocol\n");
@@ -99,11 +99,11 @@ extern "C" EFI_STATUS uefi_entry_point(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE
 
   // 7. Display, only when graphics-output handles exist.
   UINTN gop_list_size = 0;
-  if (bs->LocateHandle(ByProtocol, const_cast<EFI_GUID *>(&gop_guid), nullptr, &gop_list_size,
+  if (bs->LocateHandle(ByProtocol, &gop_guid, nullptr, &gop_list_size,
                        nullptr) == EFI_BUFFER_TOO_SMALL) {
     display_info_record *display = create_display_info_table();
     if (display &&
-        prepare_frame_buffer(display, const_cast<EFI_GUID *>(&gop_guid), gop_list_size) !=
+        prepare_frame_buffer(display, &gop_guid, gop_list_size) !=
             EFI_SUCCESS) {
       drop_display_info_table(display);
       display = nullptr;

@@ -96,7 +96,7 @@ EFI_STATUS EFIAPI fw_free_pages(EFI_PHYSICAL_ADDRESS addr, UINTN pages) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI fw_install_table(EFI_GUID *guid, void *table) {
+EFI_STATUS EFIAPI fw_install_table(const EFI_GUID *guid, void *table) {
   note_call();
   scripted_services *s = current_services;
   s->install_calls++;

@@ -47,5 +47,5 @@ display_info_record *create_display_info_table(void);
 void drop_display_info_table(display_info_record *record);
 
 // Chooses an adapter and mode (as video_request asks) and fills the record.
-EFI_STATUS prepare_frame_buffer(display_info_record *record, EFI_GUID *gop_guid,
+EFI_STATUS prepare_frame_buffer(display_info_record *record, const EFI_GUID *gop_guid,
                                 UINTN handle_bytes);

@@ -12,7 +12,7 @@ display_info_record *create_display_info_table(void) {
   if (bs->AllocatePool(EfiRuntimeServicesData, sizeof(display_info_record), &record) != EFI_SUCCESS)
     return nullptr;
   memset(record, 0, sizeof(display_info_record));
-  if (bs->InstallConfigurationTable((EFI_GUID *)&display_table_guid, record) != EFI_SUCCESS) {
+  if (bs->InstallConfigurationTable(&display_table_guid, record) != EFI_SUCCESS) {
     bs->FreePool(record);
     return nullptr;
   }
@@ -23,6 +23,6 @@ void drop_display_info_table(display_info_record *record) {
   if (!record)
     return;
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
-  bs->InstallConfigurationTable((EFI_GUID *)&display_table_guid, nullptr);
+  bs->InstallConfigurationTable(&display_table_guid, nullptr);
   bs->FreePool(record);
 }

@@ -38,7 +38,7 @@ static bool query_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t mode, mode_fa
 }
 
 static EFI_GRAPHICS_OUTPUT_PROTOCOL *choose_adapter(EFI_HANDLE *handles, UINTN count,
-                                                    EFI_GUID *gop_guid) {
+                                                    const EFI_GUID *gop_guid) {
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
   EFI_GRAPHICS_OUTPUT_PROTOCOL *fallback = nullptr;
   for (UINTN i = 0; i < count; i++) {
@@ -49,7 +49,7 @@ static EFI_GRAPHICS_OUTPUT_PROTOCOL *choose_adapter(EFI_HANDLE *handles, UINTN c
     if (!pixel_format_usable((uint32_t)gop->Mode->Info->PixelFormat))
       continue;
     void *con_out;
-    if (bs->HandleProtocol(handles[i], (EFI_GUID *)&console_out_device_guid, &con_out) ==
+    if (bs->HandleProtocol(handles[i], &console_out_device_guid, &con_out) ==
         EFI_SUCCESS)
       return gop;
     if (!fallback)
@@ -220,7 +220,7 @@ static void fill_record(display_info_record *r, EFI_GRAPHICS_OUTPUT_PROTOCOL *go
   r->feature_bits |= 1;
 }
 
-EFI_STATUS prepare_frame_buffer(display_info_record *record, EFI_GUID *gop_guid,
+EFI_STATUS prepare_frame_buffer(display_info_record *record, const EFI_GUID *gop_guid,
                                 UINTN handle_bytes) {
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
   void *buffer;

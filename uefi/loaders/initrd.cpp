@@ -31,13 +31,13 @@ EFI_STATUS request_initrd_from_loader(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, U
 
   EFI_DEVICE_PATH_PROTOCOL *remainder = (EFI_DEVICE_PATH_PROTOCOL *)initrd_media_path;
   EFI_HANDLE handle;
-  EFI_STATUS st = bs->LocateDevicePath((EFI_GUID *)&load_file2_guid, &remainder, &handle);
+  EFI_STATUS st = bs->LocateDevicePath(&load_file2_guid, &remainder, &handle);
   if (st == EFI_NOT_FOUND)
     return no_initrd(addr_out, size_out);
   if (st != EFI_SUCCESS)
     return st;
   void *iface;
-  st = bs->HandleProtocol(handle, (EFI_GUID *)&load_file2_guid, &iface);
+  st = bs->HandleProtocol(handle, &load_file2_guid, &iface);
   if (st == EFI_NOT_FOUND)
     return no_initrd(addr_out, size_out);
   if (st != EFI_SUCCESS)

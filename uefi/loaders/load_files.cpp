@@ -81,7 +81,7 @@ EFI_STATUS load_files_from_option(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, const
     if (!root) {
       void *fs_proto;
       EFI_STATUS st = bs->HandleProtocol(loaded_image->DeviceHandle,
-                                         (EFI_GUID *)&simple_file_system_guid, &fs_proto);
+                                         &simple_file_system_guid, &fs_proto);
       if (st != EFI_SUCCESS) {
         log_printf(LOG_ERROR "ERROR: Failed to handle fs_proto\n");
         return st;
@@ -104,7 +104,7 @@ EFI_STATUS load_files_from_option(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, const
       return st;
     }
     UINTN info_size = FILE_INFO_AREA_SIZE;
-    st = file->GetInfo(file, (EFI_GUID *)&file_info_id, &info_size, info);
+    st = file->GetInfo(file, &file_info_id, &info_size, info);
     if (st != EFI_SUCCESS) {
       log_printf(LOG_ERROR "ERROR: Failed to get file info\n");
       file->Close(file);

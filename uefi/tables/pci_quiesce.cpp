@@ -8,7 +8,7 @@ static const EFI_GUID pci_io_guid = EFI_PCI_IO_PROTOCOL_GUID;
 
 static EFI_PCI_IO_PROTOCOL *pci_io_of(EFI_HANDLE handle) {
   void *iface = nullptr;
-  if (system_table_ptr->BootServices->HandleProtocol(handle, (EFI_GUID *)&pci_io_guid, &iface) !=
+  if (system_table_ptr->BootServices->HandleProtocol(handle, &pci_io_guid, &iface) !=
       EFI_SUCCESS)
     return nullptr;
   return (EFI_PCI_IO_PROTOCOL *)iface;
@@ -49,7 +49,7 @@ static void stop_bridge_mastering(EFI_HANDLE handle) {
 void quiesce_pci_bus_masters(void) {
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
   UINTN size = 0;
-  EFI_STATUS st = bs->LocateHandle(ByProtocol, (EFI_GUID *)&pci_io_guid, nullptr, &size, nullptr);
+  EFI_STATUS st = bs->LocateHandle(ByProtocol, &pci_io_guid, nullptr, &size, nullptr);
   if (st == EFI_SUCCESS || st == EFI_NOT_FOUND)
     return;
   if (st != EFI_BUFFER_TOO_SMALL) {
@@ -62,7 +62,7 @@ void quiesce_pci_bus_masters(void) {
     return;
   }
   EFI_HANDLE *pci_handle = (EFI_HANDLE *)buffer;
-  if (bs->LocateHandle(ByProtocol, (EFI_GUID *)&pci_io_guid, nullptr, &size, pci_handle) !=
+  if (bs->LocateHandle(ByProtocol, &pci_io_guid, nullptr, &size, pci_handle) !=
       EFI_SUCCESS) {
     log_printf(LOG_ERROR "ERROR: Failed to locate PCI I/O handles'\n");
     bs->FreePool(buffer);

@@ -19,7 +19,7 @@ static void warn_retained(const void *previous) {
 EFI_STATUS install_seed_table(void) {
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
   void *iface;
-  EFI_STATUS st = bs->LocateProtocol((EFI_GUID *)&rng_protocol_guid, nullptr, &iface);
+  EFI_STATUS st = bs->LocateProtocol(&rng_protocol_guid, nullptr, &iface);
   if (st != EFI_SUCCESS)
     return st;
   EFI_RNG_PROTOCOL *rng = (EFI_RNG_PROTOCOL *)iface;
@@ -40,14 +40,14 @@ EFI_STATUS install_seed_table(void) {
   random_seed_record *record = (random_seed_record *)pool;
 
   // The generator writes straight into the record: no seed bytes pass through the stack.
-  st = rng->GetRNG(rng, (EFI_GUID *)&rng_algorithm_raw, SEED_FRESH_BYTES, record->seed_bytes);
+  st = rng->GetRNG(rng, &rng_algorithm_raw, SEED_FRESH_BYTES, record->seed_bytes);
   if (st == EFI_UNSUPPORTED)
     st = rng->GetRNG(rng, nullptr, SEED_FRESH_BYTES, record->seed_bytes);
   if (st == EFI_SUCCESS) {
     record->seed_size = size;
     if (carried != 0)
       memcpy(record->seed_bytes + SEED_FRESH_BYTES, previous->seed_bytes, carried);
-    st = bs->InstallConfigurationTable((EFI_GUID *)&seed_table_guid, record);
+    st = bs->InstallConfigurationTable(&seed_table_guid, record);
   }
   if (st != EFI_SUCCESS) {
     wipe_bytes(record, sizeof(random_seed_record) + size);

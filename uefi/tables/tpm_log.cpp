@@ -41,7 +41,7 @@ static bool locate_log(EFI_TCG2_PROTOCOL *tcg2, uint8_t *format, UINTN *location
 void install_tpm_log_table(void) {
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
   void *iface;
-  if (bs->LocateProtocol((EFI_GUID *)&tcg2_protocol_guid, nullptr, &iface) != EFI_SUCCESS)
+  if (bs->LocateProtocol(&tcg2_protocol_guid, nullptr, &iface) != EFI_SUCCESS)
     return;
   tpm_log_view view = {};
   UINTN location, last;
@@ -81,6 +81,6 @@ void install_tpm_log_table(void) {
   record->final_events_bytes = sizes.final_events_bytes;
   record->log_format = view.format;
   memcpy(record->log_bytes, view.location, sizes.log_size);
-  if (bs->InstallConfigurationTable((EFI_GUID *)&tpm_log_table_guid, record) != EFI_SUCCESS)
+  if (bs->InstallConfigurationTable(&tpm_log_table_guid, record) != EFI_SUCCESS)
     bs->FreePool(record);
 }
