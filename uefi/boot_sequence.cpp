@@ -9,7 +9,7 @@
 #include "uefi/reentry.h"
 #include "uefi/memreserve.h"
 #include "uefi/memory/kernel_region.h"
-#include "uefi/tree/config_table.h"
+#include "uefi/tree/firmware_tree.h"
 #include "uefi/tree/kernel_tree.h"
 #include "uefi/tables/cpu_state.h"
 #include "uefi/display/display_info.h"

@@ -1,6 +1,7 @@
 // find_config_table and lookup_firmware_tree.
 #include "tests/uefi-main/scripted_services.h"
-#include "uefi/tree/config_table.h"
+#include "uefi/system_table.h"
+#include "uefi/tree/firmware_tree.h"
 #include "lib/fdt/libfdt.h"
 #include <gtest/gtest.h>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "tests/uefi-opt-common/console_text.h"
 #include "tests/firmware/sim_graphics.h"
 #include "uefi/display/display_info.h"
-#include "uefi/display/video_request.h"
+#include "uefi/cmdline/video_request.h"
 #include "uefi/system_table.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "uefi/console/console.h"
 #include "uefi/display/display_info.h"
 #include "uefi/display/pixel_format.h"
-#include "uefi/display/video_request.h"
+#include "uefi/cmdline/video_request.h"
 #include "uefi/system_table.h"
 
 static const EFI_GUID console_out_device_guid = EFI_CONSOLE_OUT_DEVICE_GUID;

@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include "uefi/console/console.h"
-#include "uefi/tree/config_table.h"
 #include "uefi/system_table.h"
 #include "uefi/tables/wipe.h"
 

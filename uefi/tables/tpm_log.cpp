@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include "uefi/console/console.h"
-#include "uefi/tree/config_table.h"
 #include "uefi/system_table.h"
 #include "uefi/tables/memory_extent.h"
 

@@ -4,7 +4,7 @@
 #include "uefi/system_table.h"
 #include "uefi/cmdline/cmdline.h"
 #include "uefi/console/console.h"
-#include "uefi/tables/pci_quiesce.h"
+#include "uefi/tree/pci_quiesce.h"
 
 EFI_STATUS take_over_from_firmware(EFI_HANDLE image_handle, const memory_map_request *req,
                                    void *context, take_over_callback callback) {

@@ -1,4 +1,4 @@
-#include "uefi/tables/pci_quiesce.h"
+#include "uefi/tree/pci_quiesce.h"
 
 #include "efi.h"
 #include "uefi/console/console.h"

@@ -1,5 +1,5 @@
 // "video=efifb:" grammar: mode=N, WxH[-rgb|-bgr|-D], auto, list; the last valid token wins.
-#include "uefi/display/video_request.h"
+#include "uefi/cmdline/video_request.h"
 
 #include <string.h>
 
