@@ -2,7 +2,6 @@
 // the boot path. Steps that fail stop the boot only where noted; the others leave their
 // outputs at the start values and the boot goes on.
 #include "uefi/boot_state.h"
-#include "uefi/boot_globals.h"
 #include "uefi/system_table.h"
 #include "uefi/cmdline/cmdline.h"
 #include "uefi/console/console.h"

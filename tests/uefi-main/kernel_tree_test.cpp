@@ -1,6 +1,5 @@
 // build_kernel_tree_and_take_over, take_over_from_firmware and the exit callback.
 #include "tests/uefi-main/scripted_services.h"
-#include "uefi/boot_globals.h"
 #include "uefi/cmdline/cmdline.h"
 #include "uefi/console/console.h"
 #include "uefi/tree/kernel_tree.h"
