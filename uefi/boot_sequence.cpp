@@ -17,39 +17,36 @@
 #include "uefi/tables/random_seed.h"
 #include "uefi/tables/secure_boot.h"
 #include "uefi/tables/tpm_log.h"
+#include "lib/fdt/libfdt.h"
 #include "lib/runtime.h"
 
 
 namespace {
 
 constexpr UINTN INITRD_WINDOW_SIZE = 0x20000000;
-constexpr UINT64 PROPERTIES_NON_EXECUTABLE_PE_DATA = 0x1;
-constexpr UINT32 RT_SUPPORTED_SET_VIRTUAL_ADDRESS_MAP = 0x80;
 
 const EFI_GUID loaded_image_guid = EFI_LOADED_IMAGE_PROTOCOL_GUID;
 const EFI_GUID properties_table_guid = EFI_PROPERTIES_TABLE_GUID;
 const EFI_GUID rt_properties_table_guid = EFI_RT_PROPERTIES_TABLE_GUID;
 const EFI_GUID gop_guid = EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID;
 
-UINT32 load_be32(const void *p) {
-  const UINT8 *b = static_cast<const UINT8 *>(p);
-  return (static_cast<UINT32>(b[0]) << 24) | (static_cast<UINT32>(b[1]) << 16) |
-         (static_cast<UINT32>(b[2]) << 8) | b[3];
-}
-
 // Steps 14 and 15: what the firmware's properties tables say about the runtime map.
 void read_runtime_properties() {
+  // The firmware's tables need not be aligned: their fields are copied out.
   const UINT8 *props = static_cast<const UINT8 *>(find_config_table(&properties_table_guid));
   UINT64 protection = 0;
   if (props)
-    memcpy(&protection, props + 8, sizeof(protection));
-  identity_runtime_map = (protection & PROPERTIES_NON_EXECUTABLE_PE_DATA) ? 1 : 0;
+    memcpy(&protection, props + offsetof(EFI_PROPERTIES_TABLE, MemoryProtectionAttribute),
+           sizeof(protection));
+  identity_runtime_map =
+      (protection & EFI_PROPERTIES_RUNTIME_MEMORY_PROTECTION_NON_EXECUTABLE_PE_DATA) ? 1 : 0;
 
   const UINT8 *rt_props = static_cast<const UINT8 *>(find_config_table(&rt_properties_table_guid));
   if (rt_props) {
     UINT32 supported;
-    memcpy(&supported, rt_props + 4, sizeof(supported));
-    if (!(supported & RT_SUPPORTED_SET_VIRTUAL_ADDRESS_MAP))
+    memcpy(&supported, rt_props + offsetof(EFI_RT_PROPERTIES_TABLE, RuntimeServicesSupported),
+           sizeof(supported));
+    if (!(supported & EFI_RT_SUPPORTED_SET_VIRTUAL_ADDRESS_MAP))
       opt_novamap = 1;
   }
 }
@@ -179,6 +176,6 @@ extern "C" EFI_STATUS uefi_entry_point(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE
 
   // 18, 19. Boot services are gone.
   record_cpu_state_at_handover();
-  UINT32 tree_size = load_be32(reinterpret_cast<const UINT8 *>(s.new_fdt_addr) + 4);
+  UINT32 tree_size = fdt_totalsize(reinterpret_cast<const void *>(s.new_fdt_addr));
   enter_boot_path_from_uefi(s.image_addr, s.new_fdt_addr, tree_size);
 }

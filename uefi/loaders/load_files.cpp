@@ -11,11 +11,7 @@
 static const EFI_GUID simple_file_system_guid = EFI_SIMPLE_FILE_SYSTEM_PROTOCOL_GUID;
 static const EFI_GUID file_info_id = EFI_FILE_INFO_ID;
 
-enum : uint32_t {
-  PAGE_BYTES = 4096,
-  FILE_INFO_SIZE_OFFSET = 8,
-  FILE_INFO_NAME_OFFSET = 80,
-};
+enum : uint32_t { PAGE_BYTES = 4096 };
 
 // A read that succeeds with no bytes before the file's size is reached.
 static const EFI_STATUS STATUS_FILE_ENDED_EARLY = EFI_END_OF_FILE;
@@ -71,7 +67,7 @@ EFI_STATUS load_files_from_option(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, const
   option_scan scan = {(const uint8_t *)options, options ? options_size / 2 : 0};
 
   uint8_t info[FILE_INFO_AREA_SIZE] __attribute__((aligned(8)));
-  CHAR16 *name = (CHAR16 *)(info + FILE_INFO_NAME_OFFSET);
+  CHAR16 *name = (CHAR16 *)(info + offsetof(EFI_FILE_INFO, FileName));
   EFI_FILE_PROTOCOL *root = nullptr;
   UINTN buffer = 0;
   uint32_t total = 0;
@@ -113,7 +109,7 @@ EFI_STATUS load_files_from_option(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, const
       return st;
     }
     uint32_t size;
-    memcpy(&size, info + FILE_INFO_SIZE_OFFSET, 4);
+    memcpy(&size, info + offsetof(EFI_FILE_INFO, FileSize), sizeof(size));  // its low word
     uint32_t new_total = total + size;
 
     if (too_large(total, size) || page_round(new_total) > page_round(total)) {

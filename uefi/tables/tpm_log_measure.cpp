@@ -17,11 +17,14 @@ static uint64_t bytes_between(const uint8_t *from, const uint8_t *end) {
 
 enum : uint32_t {
   EV_NO_ACTION = 3,
+  PCR_EVENT_TYPE = 4,
+  PCR_EVENT_DIGEST = 8,
   SPEC_ID_SIGNATURE = 32,
   SPEC_ID_ALGORITHM_COUNT = 56,
   SPEC_ID_ALGORITHMS = 60,
   PCR_EVENT_HEADER = 32,
   PCR_EVENT_SIZE_FIELD = 28,
+  PCR_EVENT2_DIGEST_COUNT = 8,
   PCR_EVENT2_DIGESTS = 12,
 };
 
@@ -32,9 +35,9 @@ static uint32_t spec_id_algorithms(const uint8_t *spec, const uint8_t *log_end) 
   uint64_t avail = bytes_between(spec, log_end);
   if (avail < SPEC_ID_ALGORITHMS)
     return 0;
-  if (rd32(spec) != 0 || rd32(spec + 4) != EV_NO_ACTION)
+  if (rd32(spec) != 0 || rd32(spec + PCR_EVENT_TYPE) != EV_NO_ACTION)
     return 0;
-  for (int i = 8; i < 28; i++)
+  for (int i = PCR_EVENT_DIGEST; i < PCR_EVENT_SIZE_FIELD; i++)
     if (spec[i] != 0)
       return 0;
   if (memcmp(spec + SPEC_ID_SIGNATURE, SPEC_ID_EVENT03, 16) != 0)
@@ -51,7 +54,7 @@ uint32_t agile_event_size(const uint8_t *event, const uint8_t *event_end,
   if (algorithms == 0)
     return 0;
   uint64_t avail = bytes_between(event, event_end);
-  if (avail < PCR_EVENT2_DIGESTS || rd32(event + 8) != algorithms)
+  if (avail < PCR_EVENT2_DIGESTS || rd32(event + PCR_EVENT2_DIGEST_COUNT) != algorithms)
     return 0;
   const uint8_t *table = spec_id_event + SPEC_ID_ALGORITHMS;
   uint64_t pos = PCR_EVENT2_DIGESTS;
@@ -73,7 +76,7 @@ uint32_t agile_event_size(const uint8_t *event, const uint8_t *event_end,
   if (avail - pos < 4)
     return 0;
   uint32_t event_size = rd32(event + pos);
-  if (rd32(event + 4) == 0 && event_size == 0)
+  if (rd32(event + PCR_EVENT_TYPE) == 0 && event_size == 0)
     return 0;
   if (avail - pos - 4 < event_size)
     return 0;
@@ -92,18 +95,21 @@ static uint32_t pcr_event_size(const uint8_t *event, const uint8_t *log_end) {
 }
 
 static uint32_t final_events_bytes(const tpm_log_view &v) {
-  if (!v.final_table || bytes_between(v.final_table, v.final_end) < 16)
+  constexpr size_t header = sizeof(EFI_TCG2_FINAL_EVENTS_TABLE);
+  if (!v.final_table || bytes_between(v.final_table, v.final_end) < header)
     return 0;
+  // NumberOfEvents, as its two little-endian words.
+  const uint8_t *count = v.final_table + offsetof(EFI_TCG2_FINAL_EVENTS_TABLE, NumberOfEvents);
   uint32_t low, high;
-  memcpy(&low, v.final_table + 8, 4);
-  memcpy(&high, v.final_table + 12, 4);
+  memcpy(&low, count, 4);
+  memcpy(&high, count + 4, 4);
   if (low == 0 && high == 0)
     return 0;
   uint32_t bytes = 0;
   // Once an event measures 0, every further pass would measure that same event again.
   for (int32_t count = (int32_t)low; count > 0; count--) {
     uint32_t size =
-        agile_event_size(v.final_table + 16 + bytes, v.final_end, v.location, v.log_end);
+        agile_event_size(v.final_table + header + bytes, v.final_end, v.location, v.log_end);
     if (size == 0)
       break;
     bytes += size;
