@@ -89,6 +89,15 @@ void Memory::shape(const std::vector<MemoryRange> &ranges) {
   ++map_key_;
 }
 
+void Memory::add_range(const MemoryRange &range) {
+  if (!range.absolute) {
+    Firmware::current().note_error("only absolute ranges can be added to a shaped map");
+    return;
+  }
+  ranges_.push_back(range);
+  ++map_key_;
+}
+
 std::vector<Memory::Desc> Memory::descriptors() const {
   std::vector<Desc> out;
   for (size_t i = 0; i < ranges_.size(); ++i) {

@@ -73,6 +73,9 @@ class Memory {
   // no range covers are not in the map. Only allowed while no pages are allocated. The
   // default map is one EfiConventionalMemory range over the whole arena.
   void shape(const std::vector<MemoryRange> &ranges);
+  // Adds an absolute range at any time, as when the firmware's map changes under the code
+  // (between a GetMemoryMap and ExitBootServices, say); the map key changes with it.
+  void add_range(const MemoryRange &range);
   // Descriptor stride that GetMemoryMap reports (default 48: 40 bytes and 8 of padding,
   // filled with 0x5a) and its version (default 1).
   void set_descriptor_size(UINTN size) { desc_size_ = size; }
