@@ -41,7 +41,7 @@ static_assert(offsetof(display_info_record, page_count) == 0x32, "layout");
 static_assert(offsetof(display_info_record, feature_bits) == 0x36, "layout");
 
 // A zeroed record installed under DISPLAY_INFO_CONFIG_TABLE_GUID, or null.
-display_info_record *create_display_info_table(void);
+display_info_record *create_display_info_table();
 
 // Uninstalls and frees the record; null does nothing.
 void drop_display_info_table(display_info_record *record);

@@ -1,3 +1,4 @@
+// install_seed_table: fresh RNG bytes and a carried-over seed in one configuration table.
 #include "uefi/tables/random_seed.h"
 
 #include <string.h>
@@ -6,24 +7,29 @@
 #include "uefi/system_table.h"
 #include "uefi/tables/wipe.h"
 
-static const EFI_GUID seed_table_guid = SEED_CONFIG_TABLE_GUID;
-static const EFI_GUID rng_protocol_guid = EFI_RNG_PROTOCOL_GUID;
-static const EFI_GUID rng_algorithm_raw = EFI_RNG_ALGORITHM_RAW;
+namespace {
 
-static void warn_retained(const void *previous) {
+const EFI_GUID seed_table_guid = SEED_CONFIG_TABLE_GUID;
+const EFI_GUID rng_protocol_guid = EFI_RNG_PROTOCOL_GUID;
+const EFI_GUID rng_algorithm_raw = EFI_RNG_ALGORITHM_RAW;
+
+void warn_retained(const void *previous) {
   if (previous)
     log_printf(LOG_WARNING "WARNING: Retaining bootloader-supplied seed only");
 }
 
-EFI_STATUS install_seed_table(void) {
+}  // namespace
+
+EFI_STATUS install_seed_table() {
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
   void *iface;
   EFI_STATUS st = bs->LocateProtocol(&rng_protocol_guid, nullptr, &iface);
   if (st != EFI_SUCCESS)
     return st;
-  EFI_RNG_PROTOCOL *rng = (EFI_RNG_PROTOCOL *)iface;
+  EFI_RNG_PROTOCOL *rng = static_cast<EFI_RNG_PROTOCOL *>(iface);
 
-  random_seed_record *previous = (random_seed_record *)find_config_table(&seed_table_guid);
+  random_seed_record *previous =
+      static_cast<random_seed_record *>(find_config_table(&seed_table_guid));
   uint32_t carried = 0;
   if (previous && previous->seed_size <= SEED_CARRY_MAX)
     carried = previous->seed_size;
@@ -36,7 +42,7 @@ EFI_STATUS install_seed_table(void) {
     warn_retained(previous);
     return st;
   }
-  random_seed_record *record = (random_seed_record *)pool;
+  random_seed_record *record = static_cast<random_seed_record *>(pool);
 
   // The generator writes straight into the record: no seed bytes pass through the stack.
   st = rng->GetRNG(rng, &rng_algorithm_raw, SEED_FRESH_BYTES, record->seed_bytes);
