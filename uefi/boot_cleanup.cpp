@@ -11,7 +11,7 @@ EFI_STATUS cleanup_after_options(boot_state *s, EFI_STATUS status) {
 }
 
 EFI_STATUS cleanup_after_region(boot_state *s, EFI_STATUS status) {
-  drop_display_info_table(static_cast<display_info_record *>(s->display_info));
+  drop_display_info_table(s->display_info);
   return cleanup_after_options(s, status);
 }
 

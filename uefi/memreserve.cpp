@@ -1,7 +1,7 @@
 // install_memreserve_table: a zeroed memreserve_record under its configuration-table GUID.
 #include "uefi/memreserve.h"
 #include "uefi/system_table.h"
-#include "uefi/stub_services.h"
+#include "uefi/console/console.h"
 
 const EFI_GUID memreserve_table_guid = MEMRESERVE_CONFIG_TABLE_GUID;
 
@@ -17,7 +17,7 @@ void install_memreserve_table() {
   record->count = 0;
   record->next = 0;
   // The record stays allocated even when it cannot be installed.
-  if (bs->InstallConfigurationTable(const_cast<EFI_GUID *>(&memreserve_table_guid), record) !=
+  if (bs->InstallConfigurationTable(&memreserve_table_guid, record) !=
       EFI_SUCCESS)
     log_printf(LOG_ERROR "ERROR: Failed to install memreserve config table!\n");
 }

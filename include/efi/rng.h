@@ -10,7 +10,7 @@ typedef EFI_STATUS(EFIAPI *EFI_RNG_GET_INFO)(EFI_RNG_PROTOCOL *This,
                                              UINTN *RNGAlgorithmListSize,
                                              EFI_RNG_ALGORITHM *RNGAlgorithmList);
 typedef EFI_STATUS(EFIAPI *EFI_RNG_GET_RNG)(EFI_RNG_PROTOCOL *This,
-                                            EFI_RNG_ALGORITHM *RNGAlgorithm,
+                                            const EFI_RNG_ALGORITHM *RNGAlgorithm,
                                             UINTN RNGValueLength, UINT8 *RNGValue);
 
 struct EFI_RNG_PROTOCOL {

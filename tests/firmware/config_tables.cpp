@@ -30,7 +30,7 @@ void *ConfigTables::find(const EFI_GUID &guid) const {
 
 namespace {
 
-EFI_STATUS EFIAPI install_configuration_table(EFI_GUID *guid, void *table) {
+EFI_STATUS EFIAPI install_configuration_table(const EFI_GUID *guid, void *table) {
   SIM_ENTER("InstallConfigurationTable");
   if (!guid)
     return EFI_INVALID_PARAMETER;

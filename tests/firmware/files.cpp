@@ -118,7 +118,7 @@ EFI_STATUS EFIAPI Volume::read(EFI_FILE_PROTOCOL *self, UINTN *size, void *buffe
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI Volume::get_info(EFI_FILE_PROTOCOL *self, EFI_GUID *type, UINTN *size,
+EFI_STATUS EFIAPI Volume::get_info(EFI_FILE_PROTOCOL *self, const EFI_GUID *type, UINTN *size,
                                    void *buffer) {
   SIM_ENTER("File.GetInfo");
   OpenFile *f = reinterpret_cast<OpenFile *>(self);

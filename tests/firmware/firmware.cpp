@@ -128,7 +128,7 @@ EFI_STATUS EFIAPI convert_pointer(UINTN, void **) {
   return EFI_UNSUPPORTED;
 }
 
-EFI_STATUS EFIAPI get_variable(CHAR16 *name, EFI_GUID *guid, UINT32 *attributes, UINTN *size,
+EFI_STATUS EFIAPI get_variable(CHAR16 *name, const EFI_GUID *guid, UINT32 *attributes, UINTN *size,
                                void *data) {
   SIM_ENTER_RUNTIME("GetVariable");
   return Firmware::current().variables().get(name, guid, attributes, size, data);
@@ -139,7 +139,7 @@ EFI_STATUS EFIAPI get_next_variable_name(UINTN *size, CHAR16 *name, EFI_GUID *gu
   return Firmware::current().variables().next_name(size, name, guid);
 }
 
-EFI_STATUS EFIAPI set_variable(CHAR16 *name, EFI_GUID *guid, UINT32 attributes, UINTN size,
+EFI_STATUS EFIAPI set_variable(CHAR16 *name, const EFI_GUID *guid, UINT32 attributes, UINTN size,
                                void *data) {
   SIM_ENTER_RUNTIME("SetVariable");
   return Firmware::current().variables().put(name, guid, attributes, size, data);

@@ -181,7 +181,7 @@ namespace {
 
 Handles &db() { return Firmware::current().handles(); }
 
-EFI_STATUS EFIAPI install_protocol_interface(EFI_HANDLE *handle, EFI_GUID *guid,
+EFI_STATUS EFIAPI install_protocol_interface(EFI_HANDLE *handle, const EFI_GUID *guid,
                                              EFI_INTERFACE_TYPE type, void *interface) {
   SIM_ENTER("InstallProtocolInterface");
   if (!guid || type != EFI_NATIVE_INTERFACE)
@@ -189,7 +189,7 @@ EFI_STATUS EFIAPI install_protocol_interface(EFI_HANDLE *handle, EFI_GUID *guid,
   return db().install(handle, *guid, interface);
 }
 
-EFI_STATUS EFIAPI reinstall_protocol_interface(EFI_HANDLE handle, EFI_GUID *guid, void *old_if,
+EFI_STATUS EFIAPI reinstall_protocol_interface(EFI_HANDLE handle, const EFI_GUID *guid, void *old_if,
                                                void *new_if) {
   SIM_ENTER("ReinstallProtocolInterface");
   if (!guid)
@@ -200,7 +200,7 @@ EFI_STATUS EFIAPI reinstall_protocol_interface(EFI_HANDLE handle, EFI_GUID *guid
   return db().install(&handle, *guid, new_if);
 }
 
-EFI_STATUS EFIAPI uninstall_protocol_interface(EFI_HANDLE handle, EFI_GUID *guid,
+EFI_STATUS EFIAPI uninstall_protocol_interface(EFI_HANDLE handle, const EFI_GUID *guid,
                                                void *interface) {
   SIM_ENTER("UninstallProtocolInterface");
   if (!guid)
@@ -208,7 +208,7 @@ EFI_STATUS EFIAPI uninstall_protocol_interface(EFI_HANDLE handle, EFI_GUID *guid
   return db().uninstall(handle, *guid, interface);
 }
 
-EFI_STATUS EFIAPI handle_protocol(EFI_HANDLE handle, EFI_GUID *guid, void **interface) {
+EFI_STATUS EFIAPI handle_protocol(EFI_HANDLE handle, const EFI_GUID *guid, void **interface) {
   SIM_ENTER("HandleProtocol");
   if (!guid || !interface || !db().valid(handle))
     return EFI_INVALID_PARAMETER;
@@ -220,24 +220,24 @@ EFI_STATUS EFIAPI handle_protocol(EFI_HANDLE handle, EFI_GUID *guid, void **inte
   return EFI_UNSUPPORTED;
 }
 
-EFI_STATUS EFIAPI register_protocol_notify(EFI_GUID *, EFI_EVENT, void **) {
+EFI_STATUS EFIAPI register_protocol_notify(const EFI_GUID *, EFI_EVENT, void **) {
   SIM_ENTER("RegisterProtocolNotify");
   return EFI_UNSUPPORTED;
 }
 
-EFI_STATUS EFIAPI locate_handle(EFI_LOCATE_SEARCH_TYPE type, EFI_GUID *guid, void *key,
+EFI_STATUS EFIAPI locate_handle(EFI_LOCATE_SEARCH_TYPE type, const EFI_GUID *guid, void *key,
                                 UINTN *size, EFI_HANDLE *buffer) {
   SIM_ENTER("LocateHandle");
   return db().locate_handle(type, guid, key, size, buffer);
 }
 
-EFI_STATUS EFIAPI locate_device_path(EFI_GUID *guid, EFI_DEVICE_PATH_PROTOCOL **path,
+EFI_STATUS EFIAPI locate_device_path(const EFI_GUID *guid, EFI_DEVICE_PATH_PROTOCOL **path,
                                      EFI_HANDLE *device) {
   SIM_ENTER("LocateDevicePath");
   return db().locate_device_path(guid, path, device);
 }
 
-EFI_STATUS EFIAPI open_protocol(EFI_HANDLE handle, EFI_GUID *guid, void **interface,
+EFI_STATUS EFIAPI open_protocol(EFI_HANDLE handle, const EFI_GUID *guid, void **interface,
                                 EFI_HANDLE, EFI_HANDLE, UINT32 attributes) {
   SIM_ENTER("OpenProtocol");
   if (!guid || !db().valid(handle))
@@ -253,14 +253,14 @@ EFI_STATUS EFIAPI open_protocol(EFI_HANDLE handle, EFI_GUID *guid, void **interf
   return EFI_UNSUPPORTED;
 }
 
-EFI_STATUS EFIAPI close_protocol(EFI_HANDLE handle, EFI_GUID *guid, EFI_HANDLE, EFI_HANDLE) {
+EFI_STATUS EFIAPI close_protocol(EFI_HANDLE handle, const EFI_GUID *guid, EFI_HANDLE, EFI_HANDLE) {
   SIM_ENTER("CloseProtocol");
   if (!guid || !db().valid(handle))
     return EFI_INVALID_PARAMETER;
   return db().lookup(handle, *guid) ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
 
-EFI_STATUS EFIAPI open_protocol_information(EFI_HANDLE, EFI_GUID *,
+EFI_STATUS EFIAPI open_protocol_information(EFI_HANDLE, const EFI_GUID *,
                                             EFI_OPEN_PROTOCOL_INFORMATION_ENTRY **, UINTN *) {
   SIM_ENTER("OpenProtocolInformation");
   return EFI_UNSUPPORTED;
@@ -271,7 +271,7 @@ EFI_STATUS EFIAPI protocols_per_handle(EFI_HANDLE, EFI_GUID ***, UINTN *) {
   return EFI_UNSUPPORTED;
 }
 
-EFI_STATUS EFIAPI locate_handle_buffer(EFI_LOCATE_SEARCH_TYPE type, EFI_GUID *guid, void *key,
+EFI_STATUS EFIAPI locate_handle_buffer(EFI_LOCATE_SEARCH_TYPE type, const EFI_GUID *guid, void *key,
                                        UINTN *count, EFI_HANDLE **buffer) {
   SIM_ENTER("LocateHandleBuffer");
   if (!count || !buffer)
@@ -290,7 +290,7 @@ EFI_STATUS EFIAPI locate_handle_buffer(EFI_LOCATE_SEARCH_TYPE type, EFI_GUID *gu
   return s;
 }
 
-EFI_STATUS EFIAPI locate_protocol(EFI_GUID *guid, void *, void **interface) {
+EFI_STATUS EFIAPI locate_protocol(const EFI_GUID *guid, void *, void **interface) {
   SIM_ENTER("LocateProtocol");
   if (!guid || !interface)
     return EFI_INVALID_PARAMETER;

@@ -89,6 +89,15 @@ void Memory::shape(const std::vector<MemoryRange> &ranges) {
   ++map_key_;
 }
 
+void Memory::add_range(const MemoryRange &range) {
+  if (!range.absolute) {
+    Firmware::current().note_error("only absolute ranges can be added to a shaped map");
+    return;
+  }
+  ranges_.push_back(range);
+  ++map_key_;
+}
+
 std::vector<Memory::Desc> Memory::descriptors() const {
   std::vector<Desc> out;
   for (size_t i = 0; i < ranges_.size(); ++i) {
@@ -144,6 +153,8 @@ EFI_STATUS Memory::allocate_pages(EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE mem_ty
     UINT64 a = *memory;
     if (a % kPage)
       return EFI_NOT_FOUND;
+    if (absolute_claims_ && claim_absolute(a, pages) == EFI_SUCCESS)
+      return EFI_SUCCESS;
     if (a < base_ || a - base_ >= size_)
       return EFI_NOT_FOUND;
     first = (a - base_) / kPage;
@@ -191,9 +202,42 @@ EFI_STATUS Memory::allocate_pages(EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE mem_ty
   return EFI_SUCCESS;
 }
 
+EFI_STATUS Memory::claim_absolute(EFI_PHYSICAL_ADDRESS address, UINTN pages) {
+  UINT64 end = address + pages * kPage;
+  for (const MemoryRange &r : ranges_) {
+    if (!r.absolute || r.type != EfiConventionalMemory || address < r.start ||
+        end > r.start + r.pages * kPage)
+      continue;
+    for (UINT64 p = address; p < end; p += kPage)
+      if (claimed_.count(p))
+        return EFI_NOT_FOUND;
+    for (UINT64 p = address; p < end; p += kPage)
+      claimed_.insert(p);
+    ++map_key_;
+    return EFI_SUCCESS;
+  }
+  return EFI_NOT_FOUND;
+}
+
+bool Memory::release_absolute(EFI_PHYSICAL_ADDRESS address, UINTN pages) {
+  if (claimed_.empty())
+    return false;
+  UINT64 end = address + pages * kPage;
+  for (UINT64 p = address; p < end; p += kPage)
+    if (!claimed_.count(p))
+      return false;
+  for (UINT64 p = address; p < end; p += kPage)
+    claimed_.erase(p);
+  return true;
+}
+
 EFI_STATUS Memory::free_pages(EFI_PHYSICAL_ADDRESS memory, UINTN pages) {
   if (memory % kPage)
     return EFI_INVALID_PARAMETER;
+  if (pages != 0 && release_absolute(memory, pages)) {
+    ++map_key_;
+    return EFI_SUCCESS;
+  }
   if (pages == 0 || memory < base_ || memory - base_ >= size_) {
     Firmware::current().note_error("FreePages of memory the firmware never gave out");
     return EFI_NOT_FOUND;
@@ -225,6 +269,8 @@ EFI_STATUS Memory::get_memory_map(UINTN *map_size, EFI_MEMORY_DESCRIPTOR *map, U
   UINTN need = d.size() * desc_size_;
   if (desc_size)
     *desc_size = desc_size_;
+  if (desc_size && *map_size < need && zero_stride_when_too_small_)
+    *desc_size = 0;
   if (desc_version)
     *desc_version = desc_version_;
   if (*map_size < need) {
@@ -279,11 +325,13 @@ namespace {
 
 EFI_STATUS EFIAPI allocate_pages(EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE mem_type, UINTN pages,
                                  EFI_PHYSICAL_ADDRESS *memory) {
+  Firmware::current().memory().note_page_allocation({type, pages, memory ? *memory : 0});
   SIM_ENTER("AllocatePages");
   return Firmware::current().memory().allocate_pages(type, mem_type, pages, memory);
 }
 
 EFI_STATUS EFIAPI free_pages(EFI_PHYSICAL_ADDRESS memory, UINTN pages) {
+  Firmware::current().memory().note_page_free({AllocateAnyPages, pages, memory});
   SIM_ENTER("FreePages");
   return Firmware::current().memory().free_pages(memory, pages);
 }
@@ -296,6 +344,7 @@ EFI_STATUS EFIAPI get_memory_map(UINTN *map_size, EFI_MEMORY_DESCRIPTOR *map, UI
 }
 
 EFI_STATUS EFIAPI allocate_pool(EFI_MEMORY_TYPE type, UINTN size, void **buffer) {
+  Firmware::current().memory().note_pool_size(size);
   SIM_ENTER("AllocatePool");
   return Firmware::current().memory().allocate_pool(type, size, buffer);
 }

@@ -24,7 +24,7 @@ EFI_STATUS EFIAPI Rng::get_info(EFI_RNG_PROTOCOL *, UINTN *, EFI_RNG_ALGORITHM *
   return EFI_UNSUPPORTED;
 }
 
-EFI_STATUS EFIAPI Rng::get_rng(EFI_RNG_PROTOCOL *self, EFI_RNG_ALGORITHM *algorithm,
+EFI_STATUS EFIAPI Rng::get_rng(EFI_RNG_PROTOCOL *self, const EFI_RNG_ALGORITHM *algorithm,
                                UINTN length, UINT8 *value) {
   SIM_ENTER("Rng.GetRNG");
   Rng *r = reinterpret_cast<Proto *>(self)->owner;

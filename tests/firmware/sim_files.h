@@ -50,7 +50,7 @@ class Volume {
                                 UINT64);
   static EFI_STATUS EFIAPI close(EFI_FILE_PROTOCOL *);
   static EFI_STATUS EFIAPI read(EFI_FILE_PROTOCOL *, UINTN *, void *);
-  static EFI_STATUS EFIAPI get_info(EFI_FILE_PROTOCOL *, EFI_GUID *, UINTN *, void *);
+  static EFI_STATUS EFIAPI get_info(EFI_FILE_PROTOCOL *, const EFI_GUID *, UINTN *, void *);
   OpenFile *new_file(const std::u16string *name);
 
   struct Fs {

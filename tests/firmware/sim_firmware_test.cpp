@@ -59,6 +59,49 @@ TEST(SimMemory, MapFollowsAllocationsAndShapedOrder) {
   EXPECT_EQ(bs->AllocatePages(AllocateAddress, EfiLoaderData, 1, &r), EFI_NOT_FOUND);
 }
 
+// Map-only claims: AllocateAddress inside an absolute conventional range when asked for,
+// never twice, given back by FreePages; every call is in the logs.
+TEST(SimMemory, AbsoluteClaimsAndCallLogs) {
+  Firmware fw;
+  sim::Memory &m = fw.memory();
+  m.shape({sim::absolute_range(EfiConventionalMemory, 0x40000000, 16),
+           sim::absolute_range(EfiRuntimeServicesData, 0x50000000, 16)});
+  EFI_BOOT_SERVICES *bs = fw.boot_services();
+  EFI_PHYSICAL_ADDRESS a = 0x40002000;
+  EXPECT_EQ(bs->AllocatePages(AllocateAddress, EfiLoaderData, 2, &a), EFI_NOT_FOUND);
+  m.set_absolute_claims(true);
+  EXPECT_EQ(bs->AllocatePages(AllocateAddress, EfiLoaderData, 2, &a), EFI_SUCCESS);
+  EFI_PHYSICAL_ADDRESS b = 0x40003000;
+  EXPECT_EQ(bs->AllocatePages(AllocateAddress, EfiLoaderData, 1, &b), EFI_NOT_FOUND);
+  EFI_PHYSICAL_ADDRESS c = 0x4000f000;
+  EXPECT_EQ(bs->AllocatePages(AllocateAddress, EfiLoaderData, 2, &c), EFI_NOT_FOUND) << "past the range";
+  EFI_PHYSICAL_ADDRESS d = 0x50000000;
+  EXPECT_EQ(bs->AllocatePages(AllocateAddress, EfiLoaderData, 1, &d), EFI_NOT_FOUND) << "not conventional";
+  EXPECT_EQ(bs->FreePages(0x40003000, 1), EFI_SUCCESS);
+  EXPECT_EQ(bs->FreePages(0x40003000, 1), EFI_NOT_FOUND);
+  EXPECT_EQ(bs->AllocatePages(AllocateAddress, EfiLoaderData, 1, &b), EFI_SUCCESS);
+  ASSERT_EQ(m.page_allocations().size(), 6u);
+  EXPECT_EQ(m.page_allocations()[3].address, 0x4000f000u);
+  EXPECT_EQ(m.page_allocations()[3].pages, 2u);
+  ASSERT_EQ(m.page_frees().size(), 2u);
+  EXPECT_EQ(m.page_frees()[0].address, 0x40003000u);
+
+  // The map changes under the caller; a stride of 0 with EFI_BUFFER_TOO_SMALL on request.
+  UINTN key = m.map_key();
+  m.add_range(sim::absolute_range(EfiRuntimeServicesData, 0x60000000, 1));
+  EXPECT_NE(m.map_key(), key);
+  EXPECT_EQ(m.map().size(), 3u);
+  m.set_zero_stride_when_too_small(true);
+  UINTN size = 0, dsize = 99;
+  UINT32 ver = 0;
+  EXPECT_EQ(bs->GetMemoryMap(&size, nullptr, &key, &dsize, &ver), EFI_BUFFER_TOO_SMALL);
+  EXPECT_EQ(dsize, 0u);
+  void *pool;
+  ASSERT_EQ(bs->AllocatePool(EfiLoaderData, 24, &pool), EFI_SUCCESS);
+  EXPECT_EQ(m.pool_sizes(), std::vector<UINTN>{24});
+  bs->FreePool(pool);
+}
+
 TEST(SimMemory, AnyAndMaxAddressPlacement) {
   Firmware fw;
   sim::Memory &m = fw.memory();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "efi.h"
@@ -41,6 +42,13 @@ struct PageRun {
   UINT32 type;
 };
 
+// One AllocatePages or FreePages call as the code made it (address: what it passed in).
+struct PageCall {
+  EFI_ALLOCATE_TYPE type;  // AllocateAnyPages for FreePages
+  UINTN pages;
+  EFI_PHYSICAL_ADDRESS address;
+};
+
 struct PoolBlock {
   void *pointer;
   size_t size;
@@ -65,6 +73,9 @@ class Memory {
   // no range covers are not in the map. Only allowed while no pages are allocated. The
   // default map is one EfiConventionalMemory range over the whole arena.
   void shape(const std::vector<MemoryRange> &ranges);
+  // Adds an absolute range at any time, as when the firmware's map changes under the code
+  // (between a GetMemoryMap and ExitBootServices, say); the map key changes with it.
+  void add_range(const MemoryRange &range);
   // Descriptor stride that GetMemoryMap reports (default 48: 40 bytes and 8 of padding,
   // filled with 0x5a) and its version (default 1).
   void set_descriptor_size(UINTN size) { desc_size_ = size; }
@@ -72,6 +83,12 @@ class Memory {
   UINTN descriptor_size() const { return desc_size_; }
   // Top-down (default, as common firmware does) or bottom-up AllocateAnyPages/MaxAddress.
   void set_top_down(bool top_down) { top_down_ = top_down; }
+  // Firmware that reports a stride of 0 along with EFI_BUFFER_TOO_SMALL.
+  void set_zero_stride_when_too_small(bool on) { zero_stride_when_too_small_ = on; }
+  // Lets AllocateAddress claim pages of absolute conventional ranges, for code that only
+  // places memory and never touches it: no host memory is behind them and the map keeps
+  // showing the ranges as shaped. FreePages gives claimed pages back.
+  void set_absolute_claims(bool on) { absolute_claims_ = on; }
 
   // The map key changes with every change of the map; a test may change it by hand to
   // make the caller's key stale (for instance between GetMemoryMap and ExitBootServices).
@@ -91,6 +108,14 @@ class Memory {
   std::vector<PoolBlock> pool_blocks() const;  // live pool blocks, oldest first
   size_t pool_count() const { return pool_.size(); }
   const PoolBlock *find_pool(const void *p) const;
+  // Every AllocatePool size and every AllocatePages and FreePages call, in order, failed
+  // ones included.
+  const std::vector<UINTN> &pool_sizes() const { return pool_sizes_; }
+  const std::vector<PageCall> &page_allocations() const { return page_allocations_; }
+  const std::vector<PageCall> &page_frees() const { return page_frees_; }
+  void note_page_allocation(const PageCall &c) { page_allocations_.push_back(c); }
+  void note_page_free(const PageCall &c) { page_frees_.push_back(c); }
+  void note_pool_size(UINTN size) { pool_sizes_.push_back(size); }
 
   // Services.
   EFI_STATUS allocate_pages(EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE mem_type, UINTN pages,
@@ -110,6 +135,8 @@ class Memory {
   };
   std::vector<Desc> descriptors() const;
   bool range_free(size_t first, size_t count) const;
+  EFI_STATUS claim_absolute(EFI_PHYSICAL_ADDRESS address, UINTN pages);
+  bool release_absolute(EFI_PHYSICAL_ADDRESS address, UINTN pages);
   void release_pool_blocks();
   void trim_quarantine();
 
@@ -132,6 +159,12 @@ class Memory {
   UINT32 desc_version_ = EFI_MEMORY_DESCRIPTOR_VERSION;
   UINTN map_key_ = 1;
   bool top_down_ = true;
+  bool zero_stride_when_too_small_ = false;
+  bool absolute_claims_ = false;
+  std::set<UINT64> claimed_;  // page addresses claimed in absolute ranges
+  std::vector<UINTN> pool_sizes_;
+  std::vector<PageCall> page_allocations_;
+  std::vector<PageCall> page_frees_;
   void (*after_map_hook_)(void *) = nullptr;
   void *after_map_context_ = nullptr;
 };

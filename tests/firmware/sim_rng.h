@@ -30,7 +30,7 @@ class Rng {
 
  private:
   static EFI_STATUS EFIAPI get_info(EFI_RNG_PROTOCOL *, UINTN *, EFI_RNG_ALGORITHM *);
-  static EFI_STATUS EFIAPI get_rng(EFI_RNG_PROTOCOL *, EFI_RNG_ALGORITHM *, UINTN, UINT8 *);
+  static EFI_STATUS EFIAPI get_rng(EFI_RNG_PROTOCOL *, const EFI_RNG_ALGORITHM *, UINTN, UINT8 *);
 
   struct Proto {
     EFI_RNG_PROTOCOL proto;

@@ -4,6 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "uefi/display/video_request.h"
+#include "uefi/cmdline/video_request.h"
 
 extern std::vector<std::string> video_request_texts;

@@ -1,9 +1,10 @@
 #include "tests/uefi-main/boot_harness.h"
 #include "tests/uefi-main/fake_cpu_regs.h"
-#include "uefi/boot_globals.h"
 #include "uefi/reentry.h"
-#include "uefi/stub_services.h"
+#include "uefi/cmdline/cmdline.h"
+#include "uefi/console/console.h"
 #include "uefi/system_table.h"
+#include "uefi/tree/kernel_tree.h"
 #include <csetjmp>
 
 extern "C" EFI_STATUS uefi_entry_point(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE *system_table);

@@ -1,6 +1,6 @@
 // record_cpu_state_and_check_lpae and record_cpu_state_at_handover.
 #include "tests/uefi-main/fake_cpu_regs.h"
-#include "tests/uefi-main/scripted_services.h"
+#include "tests/uefi-main/stub_firmware.h"
 #include "uefi/tables/cpu_state.h"
 #include <gtest/gtest.h>
 
@@ -23,25 +23,25 @@ TEST(CpuStateAtEntry, ReportsModeAndMmuAndRecordsTheControlRegister) {
       {0x600001df, 0x00c50878, 0x30c5183d, "EFI stub: Entering in SVC mode with MMU disabled\n", 0x00c50878},
   };
   for (const mode_row &row : rows) {
-    scripted_services fw;
+    stub_firmware fw;
     cpu_regs = fake_cpu_regs{};
     cpu_regs.cpsr = row.cpsr;
     cpu_regs.sctlr = row.sctlr;
     cpu_regs.hsctlr = row.hsctlr;
     ASSERT_EQ(record_cpu_state_and_check_lpae(), EFI_SUCCESS);
-    EXPECT_EQ(fw.console_utf8(), row.message);
-    auto *record = static_cast<cpu_state_record *>(fw.table(cpu_guid));
+    EXPECT_EQ(fw.console_text(), row.message);
+    auto *record = static_cast<cpu_state_record *>(fw.config_tables().find(cpu_guid));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record, cpu_state_ptr);
     EXPECT_EQ(record->psr_at_entry, row.cpsr);
     EXPECT_EQ(record->sctlr_at_entry, row.control);
-    EXPECT_EQ(fw.pool_sizes, std::vector<UINTN>{16});
+    EXPECT_EQ(fw.memory().pool_sizes(), std::vector<UINTN>{16});
   }
 }
 
 TEST(CpuStateAtEntry, LpaeAcceptsOnlyVmsaFiveToSeven) {
   for (uint32_t vmsa = 0; vmsa < 16; vmsa++) {
-    scripted_services fw;
+    stub_firmware fw;
     cpu_regs = fake_cpu_regs{};
     cpu_regs.id_mmfr0 = 0x10201100 | vmsa;
     EFI_STATUS status = record_cpu_state_and_check_lpae();
@@ -49,47 +49,47 @@ TEST(CpuStateAtEntry, LpaeAcceptsOnlyVmsaFiveToSeven) {
     EXPECT_EQ(status, accepted ? EFI_SUCCESS : EFI_UNSUPPORTED) << vmsa;
     if (accepted)
       continue;
-    EXPECT_NE(fw.console_utf8().find("ERROR: This LPAE kernel is not supported by your CPU\n"), std::string::npos);
+    EXPECT_NE(fw.console_text().find("ERROR: This LPAE kernel is not supported by your CPU\n"), std::string::npos);
     // The table is removed before its record is freed: nothing points at freed pool.
-    EXPECT_EQ(fw.table(cpu_guid), nullptr);
-    EXPECT_EQ(fw.install_calls, 2);
-    EXPECT_TRUE(fw.live_pool.empty());
+    EXPECT_EQ(fw.config_tables().find(cpu_guid), nullptr);
+    EXPECT_EQ(fw.call_count("InstallConfigurationTable"), 2u);
+    EXPECT_EQ(fw.memory().pool_count(), 0u);
   }
 }
 
 TEST(CpuStateAtEntry, Failures) {
   {
-    scripted_services fw;
+    stub_firmware fw;
     cpu_regs = fake_cpu_regs{};
-    fw.allocate_pool = [](UINTN, void **) { return EFI_OUT_OF_RESOURCES; };
+    fw.fail_call("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
     EXPECT_EQ(record_cpu_state_and_check_lpae(), EFI_OUT_OF_RESOURCES);
-    EXPECT_EQ(fw.console_utf8(),
+    EXPECT_EQ(fw.console_text(),
               "EFI stub: Entering in SVC mode with MMU enabled\nEFI stub: ERROR: allocate_pool() failed\n");
-    EXPECT_EQ(fw.install_calls, 0);
+    EXPECT_EQ(fw.call_count("InstallConfigurationTable"), 0u);
   }
   {
-    scripted_services fw;
-    fw.install_table = [](const EFI_GUID *, void *) { return EFI_OUT_OF_RESOURCES; };
+    stub_firmware fw;
+    fw.fail_call("InstallConfigurationTable", 1, EFI_OUT_OF_RESOURCES);
     EXPECT_EQ(record_cpu_state_and_check_lpae(), EFI_OUT_OF_RESOURCES);
-    EXPECT_NE(fw.console_utf8().find("ERROR: install_configuration_table() failed\n"), std::string::npos);
-    EXPECT_TRUE(fw.live_pool.empty());
+    EXPECT_NE(fw.console_text().find("ERROR: install_configuration_table() failed\n"), std::string::npos);
+    EXPECT_EQ(fw.memory().pool_count(), 0u);
   }
 }
 
 TEST(CpuStateAtHandover, RecordsTheRegistersAsTheyAreThen) {
-  scripted_services fw;
+  stub_firmware fw;
   cpu_regs = fake_cpu_regs{};
   ASSERT_EQ(record_cpu_state_and_check_lpae(), EFI_SUCCESS);
   cpu_regs.cpsr = 0x200001d3;
   cpu_regs.sctlr = 0x00c50878;
-  int calls = fw.install_calls + fw.pool_frees + static_cast<int>(fw.pool_sizes.size());
+  size_t calls = fw.call_log().size();
   record_cpu_state_at_handover();
   EXPECT_EQ(cpu_state_ptr->psr_at_handover, 0x200001d3u);
   EXPECT_EQ(cpu_state_ptr->sctlr_at_handover, 0x00c50878u);
   cpu_regs.cpsr = 0x200001da;
   record_cpu_state_at_handover();
   EXPECT_EQ(cpu_state_ptr->sctlr_at_handover, cpu_regs.hsctlr);
-  EXPECT_EQ(fw.install_calls + fw.pool_frees + static_cast<int>(fw.pool_sizes.size()), calls) << "no firmware call";
+  EXPECT_EQ(fw.call_log().size(), calls) << "no firmware call";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // reserve_kernel_region: base choice, pages given back, messages, and the region's growth
 // for a kernel that needs more than 32 MiB.
 #include "image_layout.h"  // the boot path's constants, beside the stub's
-#include "tests/uefi-main/scripted_services.h"
+#include "tests/uefi-main/stub_firmware.h"
 #include "tests/uefi-main/test_image_facts.h"
 #include "uefi/memory/kernel_region.h"
 #include <gtest/gtest.h>
@@ -11,6 +11,13 @@ namespace {
 constexpr UINTN MiB = 0x100000;
 constexpr UINTN RAM = 0x40000000;
 static_assert(KERNEL_LOAD_OFFSET == 0x8000, "the destination lies 0x8000 past the kernel base");
+
+// The placement works on the map alone: its ranges are map-only, their pages claimed but
+// never touched.
+void place_in(stub_firmware &fw, UINT64 start, UINT64 pages) {
+  fw.memory().shape({sim::absolute_range(EfiConventionalMemory, start, pages, 0)});
+  fw.memory().set_absolute_claims(true);
+}
 
 struct region_row {
   UINTN offset;           // the allocation's distance past a 2 MiB boundary
@@ -37,14 +44,14 @@ placed place() {
 TEST_P(RegionPlacement, FollowsTheTable) {
   const region_row &row = GetParam();
   test_image_facts facts;  // a kernel that fits 32 MiB
-  scripted_services fw;
+  stub_firmware fw;
   UINTN base = RAM + 64 * MiB + row.offset;
-  fw.map = {conventional(base, 0x3000)};
+  place_in(fw, base, 0x3000);
   placed p = place();
   ASSERT_EQ(p.status, EFI_SUCCESS);
-  ASSERT_EQ(fw.page_allocs.size(), 1u);
-  EXPECT_EQ(fw.page_allocs[0].pages, 8704u);
-  EXPECT_EQ(fw.page_allocs[0].addr, base);
+  ASSERT_EQ(fw.memory().page_allocations().size(), 1u);
+  EXPECT_EQ(fw.memory().page_allocations()[0].pages, 8704u);
+  EXPECT_EQ(fw.memory().page_allocations()[0].address, base);
   UINTN kernel_base = RAM + 64 * MiB + row.kernel_base;
   EXPECT_EQ(p.reserve_addr, kernel_base + 0x3000);
   EXPECT_EQ(p.image_addr, kernel_base + 0x8000);
@@ -52,17 +59,17 @@ TEST_P(RegionPlacement, FollowsTheTable) {
   EXPECT_EQ(p.reserve_size, 0x2000000u);
   EXPECT_EQ(p.image_size, 0u);
 
-  std::vector<page_call> expected;
+  std::vector<sim::PageCall> expected;
   if (row.below_pages)
-    expected.push_back({0, row.below_pages, base});
-  expected.push_back({0, row.above_pages, p.reserve_addr + 0x2000000});
-  ASSERT_EQ(fw.page_frees.size(), expected.size());
+    expected.push_back({AllocateAnyPages, row.below_pages, base});
+  expected.push_back({AllocateAnyPages, row.above_pages, p.reserve_addr + 0x2000000});
+  ASSERT_EQ(fw.memory().page_frees().size(), expected.size());
   for (size_t i = 0; i < expected.size(); i++) {
-    EXPECT_EQ(fw.page_frees[i].addr, expected[i].addr);
-    EXPECT_EQ(fw.page_frees[i].pages, expected[i].pages);
+    EXPECT_EQ(fw.memory().page_frees()[i].address, expected[i].address);
+    EXPECT_EQ(fw.memory().page_frees()[i].pages, expected[i].pages);
   }
   EXPECT_EQ(row.below_pages + row.above_pages, 512u);
-  bool info = fw.console_utf8().find("Free memory starts at") != std::string::npos;
+  bool info = fw.console_text().find("Free memory starts at") != std::string::npos;
   EXPECT_EQ(info, row.info_message);
 }
 
@@ -75,18 +82,18 @@ INSTANTIATE_TEST_SUITE_P(Rows, RegionPlacement,
 
 TEST(RegionPlacement, MessagesNameBothAddresses) {
   test_image_facts facts;
-  scripted_services fw;
-  fw.map = {conventional(RAM + 0x4000, 0x3000)};
+  stub_firmware fw;
+  place_in(fw, RAM + 0x4000, 0x3000);
   ASSERT_EQ(place().status, EFI_SUCCESS);
-  EXPECT_NE(fw.console_utf8().find("EFI stub: Free memory starts at 0x40004000, setting kernel_base to 0x40200000\n"),
+  EXPECT_NE(fw.console_text().find("EFI stub: Free memory starts at 0x40004000, setting kernel_base to 0x40200000\n"),
             std::string::npos)
-      << fw.console_utf8();
+      << fw.console_text();
 }
 
 TEST(RegionPlacement, AllocationAtAddressZero) {
   test_image_facts facts;
-  scripted_services fw;
-  fw.map = {conventional(0, 0x3000)};
+  stub_firmware fw;
+  place_in(fw, 0, 0x3000);
   placed p = place();
   ASSERT_EQ(p.status, EFI_SUCCESS);
   EXPECT_EQ(p.reserve_addr, 0x3000u);
@@ -95,14 +102,14 @@ TEST(RegionPlacement, AllocationAtAddressZero) {
 
 TEST(RegionPlacement, NoRoomReportsAndWritesNothing) {
   test_image_facts facts;
-  scripted_services fw;
-  fw.map = {conventional(RAM, 8703)};
+  stub_firmware fw;
+  place_in(fw, RAM, 8703);
   placed p = place();
   EXPECT_EQ(p.status, EFI_NOT_FOUND);
   EXPECT_EQ(p.image_addr, 1u);
   EXPECT_EQ(p.reserve_size, 1u);
-  EXPECT_TRUE(fw.page_allocs.empty());
-  EXPECT_NE(fw.console_utf8().find("ERROR: Unable to allocate memory for uncompressed kernel.\n"), std::string::npos);
+  EXPECT_TRUE(fw.memory().page_allocations().empty());
+  EXPECT_NE(fw.console_text().find("ERROR: Unable to allocate memory for uncompressed kernel.\n"), std::string::npos);
 }
 
 // The region holds the decompressed kernel and its zero-initialised data behind the
@@ -122,17 +129,17 @@ TEST(RegionSize, GrowsWithTheKernel) {
   };
   for (const size_row &row : rows) {
     test_image_facts facts(row.decompressed, row.zero_init);
-    scripted_services fw;
+    stub_firmware fw;
     UINTN base = RAM + 0x1000;
-    fw.map = {conventional(base, 0x10000)};
+    place_in(fw, base, 0x10000);
     placed p = place();
     ASSERT_EQ(p.status, EFI_SUCCESS);
     EXPECT_EQ(p.reserve_size, row.region) << row.decompressed << "+" << row.zero_init;
     EXPECT_GE(p.reserve_addr + p.reserve_size, p.image_addr + row.decompressed + row.zero_init);
-    EXPECT_EQ(fw.page_allocs.at(0).pages, (row.region + 2 * MiB) / 4096);
+    EXPECT_EQ(fw.memory().page_allocations().at(0).pages, (row.region + 2 * MiB) / 4096);
     // The pages given back above the region start right at its end.
-    EXPECT_EQ(fw.page_frees.back().addr, p.reserve_addr + p.reserve_size);
-    EXPECT_EQ(fw.page_frees.back().pages, (base + 2 * MiB - p.reserve_addr) / 4096);
+    EXPECT_EQ(fw.memory().page_frees().back().address, p.reserve_addr + p.reserve_size);
+    EXPECT_EQ(fw.memory().page_frees().back().pages, (base + 2 * MiB - p.reserve_addr) / 4096);
   }
 }
 
@@ -140,14 +147,14 @@ TEST(RegionSize, GrowsWithTheKernel) {
 // before anything is allocated, rather than given a region cut to the low 32 bits.
 TEST(RegionSize, TooLargeFor32BitAddressesIsRefused) {
   test_image_facts facts(0xFFFFFFFF, 0xFFFFFFFF);
-  scripted_services fw;
-  fw.map = {conventional(0, 0x100000)};
+  stub_firmware fw;
+  place_in(fw, 0, 0x100000);
   placed p = place();
   EXPECT_EQ(p.status, EFI_OUT_OF_RESOURCES);
   EXPECT_EQ(p.image_addr, 1u);
-  EXPECT_TRUE(fw.page_allocs.empty());
-  EXPECT_TRUE(fw.pool_sizes.empty());
-  EXPECT_NE(fw.console_utf8().find("ERROR: Unable to allocate memory for uncompressed kernel.\n"), std::string::npos);
+  EXPECT_TRUE(fw.memory().page_allocations().empty());
+  EXPECT_TRUE(fw.memory().pool_sizes().empty());
+  EXPECT_NE(fw.console_text().find("ERROR: Unable to allocate memory for uncompressed kernel.\n"), std::string::npos);
 }
 
 // Damaged size words: the region always holds the word's bytes from the destination (the

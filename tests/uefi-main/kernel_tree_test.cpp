@@ -1,20 +1,29 @@
 // build_kernel_tree_and_take_over, take_over_from_firmware and the exit callback.
-#include "tests/uefi-main/scripted_services.h"
-#include "uefi/boot_globals.h"
-#include "uefi/stub_services.h"
+#include "tests/uefi-main/stub_firmware.h"
+#include "uefi/cmdline/cmdline.h"
+#include "uefi/console/console.h"
 #include "uefi/tree/kernel_tree.h"
 #include "lib/fdt/libfdt.h"
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
 
 namespace {
 
 constexpr UINT64 RT = EFI_MEMORY_RUNTIME;
+constexpr UINT64 TREE_OFFSET = 0x400000;  // where in the arena the tree's pages lie
 
 EFI_MEMORY_DESCRIPTOR region(UINT32 type, UINT64 start, UINT64 pages, UINT64 attr) {
-  EFI_MEMORY_DESCRIPTOR d = conventional(start, pages, attr);
+  EFI_MEMORY_DESCRIPTOR d{};
   d.Type = type;
+  d.PhysicalStart = start;
+  d.NumberOfPages = pages;
+  d.Attribute = attr;
   return d;
+}
+
+sim::MemoryRange map_only(UINT32 type, UINT64 start, UINT64 pages, UINT64 attr) {
+  return sim::absolute_range(type, start, pages, attr);
 }
 
 UINT64 be64(const void *p) {
@@ -30,24 +39,20 @@ UINT32 be32(const void *p) {
   return (UINT32(b[0]) << 24) | (UINT32(b[1]) << 16) | (UINT32(b[2]) << 8) | b[3];
 }
 
-// A firmware with a small memory map holding two runtime regions, whose page allocations
-// come from memory below 4 GiB.
+// A firmware with a small memory map holding two runtime regions; the only conventional
+// memory is the 2 MiB the tree's pages take, in the arena.
 struct tree_fixture {
-  scripted_services fw;
-  UINT8 *pages = static_cast<UINT8 *>(low_memory(NEW_TREE_SIZE));
+  stub_firmware fw;
+  UINT64 pages;  // where the tree's pages come from
   UINTN tree = 0;
-  EFI_HANDLE handle = reinterpret_cast<EFI_HANDLE>(0x1234);
 
   tree_fixture() {
-    fw.map = {conventional(0x40000000, 0x8000),
-              region(EfiRuntimeServicesCode, 0x7f000000, 512, RT | EFI_MEMORY_WB),
-              region(EfiBootServicesData, 0x7f200000, 1, 0),
-              region(EfiRuntimeServicesData, 0x7f211000, 3, RT)};
-    UINTN where = reinterpret_cast<UINTN>(pages);
-    fw.allocate_pages = [where](EFI_ALLOCATE_TYPE, UINTN, EFI_PHYSICAL_ADDRESS *a) {
-      *a = where;
-      return EFI_SUCCESS;
-    };
+    fw.memory().shape({sim::arena_range(EfiConventionalMemory, TREE_OFFSET, NEW_TREE_SIZE / 4096, 0),
+                       map_only(EfiRuntimeServicesCode, 0x7f000000, 512, RT | EFI_MEMORY_WB),
+                       map_only(EfiBootServicesData, 0x7f200000, 1, 0),
+                       map_only(EfiRuntimeServicesData, 0x7f211000, 3, RT)});
+    fw.memory().set_descriptor_size(40);
+    pages = fw.memory().address(TREE_OFFSET);
     opt_novamap = 0;
     opt_disable_early_pci_dma = 0;
     identity_runtime_map = 0;
@@ -59,13 +64,32 @@ struct tree_fixture {
 
   EFI_STATUS build(const char *cmdline = "console=ttyAMA0", const void *old = nullptr, UINT32 old_size = 0,
                    UINT64 initrd_addr = 0, UINT64 initrd_size = 0) {
-    return build_kernel_tree_and_take_over(handle, &tree, initrd_addr, initrd_size, cmdline, old, old_size);
+    return build_kernel_tree_and_take_over(fw.image_handle(), &tree, initrd_addr, initrd_size, cmdline, old,
+                                           old_size);
   }
   void *fdt() const { return reinterpret_cast<void *>(tree); }
   int chosen() const { return fdt_path_offset(fdt(), "/chosen"); }
   const void *prop(const char *name, int *len) const { return fdt_getprop(fdt(), chosen(), name, len); }
-  // Live pool buffers other than the final map.
-  size_t pool_left() const { return fw.live_pool.size(); }
+  size_t pool_left() { return fw.memory().pool_count(); }
+  const sim::Firmware::VirtualMapCall &virtual_map() { return fw.virtual_map_calls().at(0); }
+  const EFI_MEMORY_DESCRIPTOR *virtual_descs() {
+    return reinterpret_cast<const EFI_MEMORY_DESCRIPTOR *>(virtual_map().map.data());
+  }
+};
+
+// Runs `act` after the nth successful GetMemoryMap.
+struct after_map_read {
+  int reads = 0, nth;
+  std::function<void()> act;
+  after_map_read(tree_fixture &t, int n, std::function<void()> a) : nth(n), act(std::move(a)) {
+    t.fw.memory().set_after_get_memory_map(
+        [](void *c) {
+          auto *self = static_cast<after_map_read *>(c);
+          if (++self->reads == self->nth)
+            self->act();
+        },
+        this);
+  }
 };
 
 // A small source tree with reservations and, optionally, "/chosen/bootargs"; pad bytes of
@@ -103,31 +127,33 @@ TEST(KernelTree, EmptyTreeGetsCellsChosenAndTheFinalMap) {
   EXPECT_EQ(be32(cells), 2u);
   EXPECT_STREQ(static_cast<const char *>(t.prop("bootargs", &len)), "console=ttyAMA0");
   EXPECT_EQ(len, 16);
-  EXPECT_EQ(be64(t.prop("vorel,uefi-system-table", &len)), reinterpret_cast<UINTN>(&t.fw.st));
+  EXPECT_EQ(be64(t.prop("vorel,uefi-system-table", &len)), reinterpret_cast<UINTN>(t.fw.system_table()));
   EXPECT_EQ(len, 8);
   EXPECT_EQ(t.prop("vorel,initrd-start", &len), nullptr);
 
   // The memory-map properties describe the final map, which stays allocated.
   UINT64 map_addr = be64(t.prop("vorel,uefi-mmap-start", &len));
   EXPECT_EQ(len, 8);
-  EXPECT_EQ(t.fw.live_pool.count(reinterpret_cast<void *>(map_addr)), 1u);
+  EXPECT_NE(t.fw.memory().find_pool(reinterpret_cast<void *>(map_addr)), nullptr);
   EXPECT_EQ(be32(t.prop("vorel,uefi-mmap-size", &len)), 4 * 40u);
   EXPECT_EQ(be32(t.prop("vorel,uefi-mmap-desc-size", &len)), 40u);
   EXPECT_EQ(be32(t.prop("vorel,uefi-mmap-desc-ver", &len)), 1u);
   // Left allocated: the final map and the runtime-descriptor buffer; nothing after the exit.
   EXPECT_EQ(t.pool_left(), 2u);
-  EXPECT_EQ(t.fw.exit_keys, std::vector<UINTN>{t.fw.map_key});
-  EXPECT_EQ(t.fw.calls_after_exit, 0);
-  EXPECT_NE(t.fw.console_utf8().find("EFI stub: Exiting boot services...\n"), std::string::npos);
+  EXPECT_EQ(t.fw.call_count("ExitBootServices"), 1u);
+  EXPECT_EQ(t.fw.stale_exit_attempts(), 0u);
+  EXPECT_TRUE(t.fw.boot_services_exited());
+  EXPECT_TRUE(t.fw.errors().empty()) << "no boot service after the exit";
+  EXPECT_NE(t.fw.console_text().find("EFI stub: Exiting boot services...\n"), std::string::npos);
 }
 
 TEST(KernelTree, RuntimeRegionsGetPackedVirtualAddresses) {
   tree_fixture t;
   ASSERT_EQ(t.build(), EFI_SUCCESS);
-  ASSERT_EQ(t.fw.svam_calls, 1);
-  ASSERT_EQ(t.fw.svam_desc_size, 40u);
-  ASSERT_EQ(t.fw.svam_size, 2 * 40u);
-  auto *virt = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(t.fw.svam_map.data());
+  ASSERT_EQ(t.fw.virtual_map_calls().size(), 1u);
+  ASSERT_EQ(t.virtual_map().descriptor_size, 40u);
+  ASSERT_EQ(t.virtual_map().map_size, 2 * 40u);
+  const EFI_MEMORY_DESCRIPTOR *virt = t.virtual_descs();
   EXPECT_EQ(virt[0].PhysicalStart, 0x7f000000u);
   EXPECT_EQ(virt[0].VirtualStart, 0x20000000u);
   EXPECT_EQ(virt[1].PhysicalStart, 0x7f211000u);
@@ -144,7 +170,7 @@ TEST(KernelTree, VirtualMapChoices) {
     tree_fixture t;
     opt_novamap = 1;
     ASSERT_EQ(t.build(), EFI_SUCCESS);
-    EXPECT_EQ(t.fw.svam_calls, 0);
+    EXPECT_TRUE(t.fw.virtual_map_calls().empty());
     int len;
     auto *final_map = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(be64(t.prop("vorel,uefi-mmap-start", &len)));
     EXPECT_EQ(final_map[1].VirtualStart, final_map[1].PhysicalStart);
@@ -154,14 +180,14 @@ TEST(KernelTree, VirtualMapChoices) {
     tree_fixture t;
     identity_runtime_map = 1;
     ASSERT_EQ(t.build(), EFI_SUCCESS);
-    ASSERT_EQ(t.fw.svam_calls, 1);
-    auto *virt = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(t.fw.svam_map.data());
+    ASSERT_EQ(t.fw.virtual_map_calls().size(), 1u);
+    const EFI_MEMORY_DESCRIPTOR *virt = t.virtual_descs();
     EXPECT_EQ(virt[0].VirtualStart, 0x7f000000u);
     EXPECT_EQ(virt[1].VirtualStart, 0x7f211000u);
   }
   {
     tree_fixture t;
-    t.fw.set_virtual_address_map = [](UINTN, UINTN, UINT32, EFI_MEMORY_DESCRIPTOR *) { return EFI_UNSUPPORTED; };
+    t.fw.set_virtual_address_map_status(EFI_UNSUPPORTED);
     ASSERT_EQ(t.build(), EFI_SUCCESS);
     int len;
     auto *final_map = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(be64(t.prop("vorel,uefi-mmap-start", &len)));
@@ -221,142 +247,113 @@ TEST(KernelTree, SourceTreeChecks) {
     EXPECT_EQ(status, refused ? EFI_LOAD_ERROR : EFI_SUCCESS) << row.what;
     if (!refused)
       continue;
-    std::string out = t.fw.console_utf8();
+    std::string out = t.fw.console_text();
     if (row.message)
       EXPECT_NE(out.find(row.message), std::string::npos) << row.what;
     EXPECT_NE(out.find("ERROR: Unable to construct new device tree.\n"), std::string::npos) << row.what;
-    EXPECT_TRUE(t.fw.live_pool.empty()) << row.what;
-    ASSERT_EQ(t.fw.page_frees.size(), 1u);
-    EXPECT_EQ(t.fw.page_frees[0].addr, reinterpret_cast<UINTN>(t.pages));
-    EXPECT_EQ(t.fw.page_frees[0].pages, 512u);
-    EXPECT_TRUE(t.fw.exit_keys.empty());
+    EXPECT_EQ(t.fw.memory().pool_count(), 0u) << row.what;
+    ASSERT_EQ(t.fw.memory().page_frees().size(), 1u);
+    EXPECT_EQ(t.fw.memory().page_frees()[0].address, t.pages);
+    EXPECT_EQ(t.fw.memory().page_frees()[0].pages, 512u);
+    EXPECT_EQ(t.fw.call_count("ExitBootServices"), 0u);
   }
 }
 
 TEST(KernelTree, EarlyFailures) {
   {
     tree_fixture t;
-    t.fw.allocate_pool = [](UINTN, void **) { return EFI_OUT_OF_RESOURCES; };
+    t.fw.fail_call("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
     t.tree = 99;
     EXPECT_EQ(t.build(), EFI_OUT_OF_RESOURCES);
-    EXPECT_NE(t.fw.console_utf8().find("ERROR: Unable to retrieve UEFI memory map.\n"), std::string::npos);
+    EXPECT_NE(t.fw.console_text().find("ERROR: Unable to retrieve UEFI memory map.\n"), std::string::npos);
     EXPECT_EQ(t.tree, 99u);
   }
   {
     tree_fixture t;
-    t.fw.allocate_pages = [](EFI_ALLOCATE_TYPE, UINTN, EFI_PHYSICAL_ADDRESS *) { return EFI_OUT_OF_RESOURCES; };
+    t.fw.fail_call("AllocatePages", 1, EFI_OUT_OF_RESOURCES);
     t.tree = 99;
     EXPECT_EQ(t.build(), EFI_LOAD_ERROR);
-    EXPECT_NE(t.fw.console_utf8().find("ERROR: Unable to allocate memory for new device tree.\n"), std::string::npos);
-    EXPECT_TRUE(t.fw.live_pool.empty());
+    EXPECT_NE(t.fw.console_text().find("ERROR: Unable to allocate memory for new device tree.\n"), std::string::npos);
+    EXPECT_EQ(t.fw.memory().pool_count(), 0u);
     EXPECT_EQ(t.tree, 99u);
   }
 }
 
 TEST(TakeOver, StaleKeyIsRetriedOnceWithTheMapReadAgain) {
   tree_fixture t;
-  int exits = 0;
-  t.fw.exit_boot_services = [&](UINTN) {
-    if (++exits == 1) {
-      // The map changes under the stub: one more runtime region appears.
-      t.fw.map.push_back(region(EfiRuntimeServicesData, 0x7f400000, 16, RT));
-      t.fw.map_key = 0x5678;
-      return EFI_INVALID_PARAMETER;
-    }
-    return EFI_SUCCESS;
-  };
+  // After the final read the map changes under the stub: one more runtime region appears,
+  // and the key the stub holds goes stale.
+  after_map_read change(t, 2, [&] { t.fw.memory().add_range(map_only(EfiRuntimeServicesData, 0x7f400000, 16, RT)); });
   ASSERT_EQ(t.build(), EFI_SUCCESS);
-  EXPECT_EQ(t.fw.exit_keys, (std::vector<UINTN>{0x1234, 0x5678}));
+  EXPECT_EQ(t.fw.call_count("ExitBootServices"), 2u);
+  EXPECT_EQ(t.fw.stale_exit_attempts(), 1u);
+  EXPECT_TRUE(t.fw.boot_services_exited());
   int len;
   EXPECT_EQ(be32(t.prop("vorel,uefi-mmap-size", &len)), 5 * 40u);
   // Counted from 0 again: three runtime regions, not five.
-  EXPECT_EQ(t.fw.svam_size, 3 * 40u);
-  auto *virt = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(t.fw.svam_map.data());
+  EXPECT_EQ(t.virtual_map().map_size, 3 * 40u);
+  const EFI_MEMORY_DESCRIPTOR *virt = t.virtual_descs();
   EXPECT_EQ(virt[2].PhysicalStart, 0x7f400000u);
   EXPECT_EQ(virt[2].VirtualStart, 0x20210000u);
-  EXPECT_EQ(t.fw.pool_sizes.size(), 2u) << "the retry reads into the same buffer";
+  EXPECT_EQ(t.fw.memory().pool_sizes().size(), 2u) << "the retry reads into the same buffer";
 }
 
 TEST(TakeOver, SecondRefusalAndOtherRefusalsAreFinal) {
   for (EFI_STATUS first : {EFI_INVALID_PARAMETER, EFI_DEVICE_ERROR}) {
     tree_fixture t;
-    t.fw.exit_boot_services = [first](UINTN) { return first; };
+    t.fw.fail_call("ExitBootServices", 1, first, 2);
     EXPECT_EQ(t.build(), EFI_LOAD_ERROR);
-    EXPECT_EQ(t.fw.exit_keys.size(), first == EFI_INVALID_PARAMETER ? 2u : 1u);
-    EXPECT_NE(t.fw.console_utf8().find("ERROR: Exit boot services failed.\n"), std::string::npos);
+    EXPECT_EQ(t.fw.call_count("ExitBootServices"), first == EFI_INVALID_PARAMETER ? 2u : 1u);
+    EXPECT_NE(t.fw.console_text().find("ERROR: Exit boot services failed.\n"), std::string::npos);
     // The tree pages and the runtime buffer are freed; the final map stays.
-    EXPECT_EQ(t.fw.page_frees.size(), 1u);
-    EXPECT_EQ(t.fw.live_pool.size(), 1u);
+    EXPECT_EQ(t.fw.memory().page_frees().size(), 1u);
+    EXPECT_EQ(t.fw.memory().pool_count(), 1u);
   }
 }
 
 // A re-read map without a stride cannot be walked: the exit is refused, nothing loops.
 TEST(TakeOver, RetriedMapWithoutStrideIsRefused) {
   tree_fixture t;
-  t.fw.exit_boot_services = [](UINTN) { return EFI_INVALID_PARAMETER; };
-  int reads = 0;
-  t.fw.get_memory_map = [&](UINTN *size, EFI_MEMORY_DESCRIPTOR *map, UINTN *key, UINTN *ds, UINT32 *ver) {
-    *ds = ++reads == 3 ? 0 : 40;
-    if (*size < t.fw.map_bytes()) {
-      *size = t.fw.map_bytes();
-      return EFI_BUFFER_TOO_SMALL;
-    }
-    *size = t.fw.map_bytes();
-    t.fw.write_map(map);
-    *key = 1;
-    *ver = 1;
-    return EFI_SUCCESS;
-  };
+  t.fw.fail_call("ExitBootServices", 1, EFI_INVALID_PARAMETER, 2);
+  // The third read, the retry's, reports no stride.
+  after_map_read change(t, 2, [&] { t.fw.memory().set_descriptor_size(0); });
   EXPECT_EQ(t.build(), EFI_LOAD_ERROR);
-  EXPECT_EQ(reads, 3);
-  EXPECT_EQ(t.fw.exit_keys.size(), 1u);
-  EXPECT_NE(t.fw.console_utf8().find("ERROR: Exit boot services failed.\n"), std::string::npos);
+  EXPECT_EQ(t.fw.call_count("GetMemoryMap"), 3u);
+  EXPECT_EQ(t.fw.call_count("ExitBootServices"), 1u);
+  EXPECT_NE(t.fw.console_text().find("ERROR: Exit boot services failed.\n"), std::string::npos);
 }
 
 // More runtime regions in the final map than the first map's buffer holds: the exit is
 // refused instead of writing past the buffer.
 TEST(TakeOver, RuntimeCopiesNeverRunPastTheBuffer) {
   tree_fixture t;
-  t.fw.map.clear();
-  for (int i = 0; i < 24; i++)
-    t.fw.map.push_back(conventional(0x40000000 + i * 0x10000, 16));
-  int reads = 0;
-  t.fw.get_memory_map = [&](UINTN *size, EFI_MEMORY_DESCRIPTOR *map, UINTN *key, UINTN *ds, UINT32 *ver) {
-    if (++reads == 2)  // the final read: every region is a runtime region now
-      for (EFI_MEMORY_DESCRIPTOR &d : t.fw.map)
-        d.Attribute = RT, d.NumberOfPages = 1;
-    *ds = 40;
-    if (*size < t.fw.map_bytes()) {
-      *size = t.fw.map_bytes();
-      return EFI_BUFFER_TOO_SMALL;
-    }
-    if (reads == 2) {
-      for (int i = 0; i < 16; i++)
-        t.fw.map.push_back(region(EfiRuntimeServicesData, 0x7f000000 + i * 0x10000, 1, RT));
-      if (*size < t.fw.map_bytes()) {
-        *size = t.fw.map_bytes();
-        return EFI_BUFFER_TOO_SMALL;
-      }
-    }
-    *size = t.fw.map_bytes();
-    t.fw.write_map(map);
-    *key = 1;
-    *ver = 1;
-    return EFI_SUCCESS;
-  };
+  std::vector<sim::MemoryRange> ranges = {
+      sim::arena_range(EfiConventionalMemory, TREE_OFFSET, NEW_TREE_SIZE / 4096, 0)};
+  for (int i = 0; i < 23; i++)
+    ranges.push_back(map_only(EfiConventionalMemory, 0x40000000 + i * 0x10000, 16, 0));
+  t.fw.memory().shape(ranges);
+  // By the final read every region but the tree's is a runtime region, and 16 more appear.
+  after_map_read change(t, 1, [&] {
+    std::vector<sim::MemoryRange> runtime = {ranges[0]};
+    for (int i = 0; i < 23; i++)
+      runtime.push_back(map_only(EfiConventionalMemory, 0x40000000 + i * 0x10000, 1, RT));
+    for (int i = 0; i < 16; i++)
+      runtime.push_back(map_only(EfiRuntimeServicesData, 0x7f000000 + i * 0x10000, 1, RT));
+    t.fw.memory().shape(runtime);
+  });
   EXPECT_EQ(t.build(), EFI_LOAD_ERROR);
-  EXPECT_TRUE(t.fw.exit_keys.empty());
-  std::string out = t.fw.console_utf8();
+  EXPECT_EQ(t.fw.call_count("ExitBootServices"), 0u);
+  std::string out = t.fw.console_text();
   EXPECT_NE(out.find("ERROR: Too many runtime regions for the virtual map.\n"), std::string::npos) << out;
   EXPECT_NE(out.find("ERROR: Exit boot services failed.\n"), std::string::npos);
-  EXPECT_TRUE(t.fw.live_pool.empty());
+  EXPECT_EQ(t.fw.memory().pool_count(), 0u);
 }
 
 TEST(RuntimeVirtualMap, PacksRegionsFromTheBase) {
   const UINT64 B = 0x20000000;
   EFI_MEMORY_DESCRIPTOR map[] = {
       region(EfiRuntimeServicesCode, 0x80000000, 512, RT),
-      conventional(0x80200000, 16),
+      region(EfiConventionalMemory, 0x80200000, 16, 0),
       region(EfiRuntimeServicesData, 0x80301000, 3, RT),
       region(EfiRuntimeServicesCode, 0x80400000, 1024, RT),
       region(EfiRuntimeServicesData, 0x80c10000, 16, RT),

@@ -1,5 +1,5 @@
 // fetch_memory_map: buffer growth, spare room, failures and optional outputs.
-#include "tests/uefi-main/scripted_services.h"
+#include "tests/uefi-main/stub_firmware.h"
 #include "uefi/memory/memory_map.h"
 #include <gtest/gtest.h>
 
@@ -21,10 +21,16 @@ fetch_result fetch(bool with_optional = true) {
   return r;
 }
 
-void shape(scripted_services &fw, size_t count, UINTN desc_size) {
-  fw.desc_size = desc_size;
-  fw.map.assign(count, conventional(0x40000000, 1));
+// A map of `count` one-page descriptors reported at the given stride.
+void shape(stub_firmware &fw, size_t count, UINTN desc_size) {
+  std::vector<sim::MemoryRange> ranges;
+  for (size_t i = 0; i < count; i++)
+    ranges.push_back(sim::arena_range(EfiConventionalMemory, i * EFI_PAGE_SIZE, 1));
+  fw.memory().shape(ranges);
+  fw.memory().set_descriptor_size(desc_size);
 }
+
+bool holds_pool(stub_firmware &fw, const void *p) { return fw.memory().find_pool(p) != nullptr; }
 
 struct growth_row {
   const char *what;
@@ -37,18 +43,18 @@ class FetchGrowth : public ::testing::TestWithParam<growth_row> {};
 
 TEST_P(FetchGrowth, AllocatesTheseBuffersAndKeepsEightSpare) {
   const growth_row &row = GetParam();
-  scripted_services fw;
+  stub_firmware fw;
   shape(fw, row.count, row.desc_size);
   fetch_result r = fetch();
   ASSERT_EQ(r.status, EFI_SUCCESS);
-  EXPECT_EQ(fw.pool_sizes, row.pool_sizes);
+  EXPECT_EQ(fw.memory().pool_sizes(), row.pool_sizes);
   EXPECT_EQ(r.mmap_size, row.count * row.desc_size);
   EXPECT_EQ(r.desc_size, row.desc_size);
   EXPECT_EQ(r.buffer_size, row.pool_sizes.back());
   EXPECT_GE(r.buffer_size, r.mmap_size + 8 * r.desc_size);
-  EXPECT_EQ(fw.live_pool.size(), 1u);
-  EXPECT_EQ(fw.live_pool.count(r.map), 1u);
-  EXPECT_EQ(r.map_key, fw.map_key);
+  EXPECT_EQ(fw.memory().pool_count(), 1u);
+  EXPECT_TRUE(holds_pool(fw, r.map));
+  EXPECT_EQ(r.map_key, fw.memory().map_key());
   EXPECT_EQ(r.desc_ver, EFI_MEMORY_DESCRIPTOR_VERSION);
 }
 
@@ -60,60 +66,42 @@ INSTANTIATE_TEST_SUITE_P(
                       growth_row{"a large map", 200, 40, {1280, 8320}}));
 
 TEST(FetchMemoryMap, TooSmallWithStrideZeroAsksExactlyThenAddsSpare) {
-  scripted_services fw;
-  int call = 0;
-  fw.get_memory_map = [&](UINTN *size, EFI_MEMORY_DESCRIPTOR *, UINTN *key, UINTN *ds, UINT32 *ver) {
-    ++call;
-    if (call == 1) {
-      *size = 2000;
-      *ds = 0;
-      return EFI_BUFFER_TOO_SMALL;
-    }
-    *size = 2000;  // fills the buffer completely
-    *ds = 40;
-    *key = 7;
-    *ver = 1;
-    return EFI_SUCCESS;
-  };
+  stub_firmware fw;
+  shape(fw, 50, 40);  // 2000 bytes
+  fw.memory().set_zero_stride_when_too_small(true);
   fetch_result r = fetch();
   ASSERT_EQ(r.status, EFI_SUCCESS);
-  EXPECT_EQ(fw.pool_sizes, (std::vector<UINTN>{1280, 2000, 2320}));
+  EXPECT_EQ(fw.memory().pool_sizes(), (std::vector<UINTN>{1280, 2000, 2320}));
   EXPECT_EQ(r.buffer_size, 2320u);
-  EXPECT_EQ(fw.live_pool.size(), 1u);
+  EXPECT_EQ(fw.memory().pool_count(), 1u);
 }
 
 TEST(FetchMemoryMap, OtherFailureFreesAndReturnsAtOnce) {
-  scripted_services fw;
-  fw.get_memory_map = [](UINTN *, EFI_MEMORY_DESCRIPTOR *, UINTN *, UINTN *, UINT32 *) {
-    return EFI_INVALID_PARAMETER;
-  };
+  stub_firmware fw;
+  fw.fail_call("GetMemoryMap", 1, EFI_INVALID_PARAMETER);
   EXPECT_EQ(fetch().status, EFI_INVALID_PARAMETER);
-  EXPECT_EQ(fw.get_memory_map_calls, 1);
-  EXPECT_TRUE(fw.live_pool.empty());
+  EXPECT_EQ(fw.call_count("GetMemoryMap"), 1u);
+  EXPECT_EQ(fw.memory().pool_count(), 0u);
 }
 
 TEST(FetchMemoryMap, SuccessWithoutStrideIsAnErrorAndFreesTheBuffer) {
-  scripted_services fw;
-  fw.get_memory_map = [](UINTN *size, EFI_MEMORY_DESCRIPTOR *, UINTN *, UINTN *ds, UINT32 *) {
-    *size = 400;
-    *ds = 0;
-    return EFI_SUCCESS;
-  };
+  stub_firmware fw;
+  shape(fw, 10, 0);
   EXPECT_EQ(fetch().status, EFI_DEVICE_ERROR);
-  EXPECT_EQ(fw.get_memory_map_calls, 1);
-  EXPECT_TRUE(fw.live_pool.empty());
+  EXPECT_EQ(fw.call_count("GetMemoryMap"), 1u);
+  EXPECT_EQ(fw.memory().pool_count(), 0u);
 }
 
 TEST(FetchMemoryMap, PoolFailureHoldsNothing) {
-  scripted_services fw;
-  fw.allocate_pool = [](UINTN, void **) { return EFI_OUT_OF_RESOURCES; };
+  stub_firmware fw;
+  fw.fail_call("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
   EXPECT_EQ(fetch().status, EFI_OUT_OF_RESOURCES);
-  EXPECT_EQ(fw.get_memory_map_calls, 0);
-  EXPECT_TRUE(fw.live_pool.empty());
+  EXPECT_EQ(fw.call_count("GetMemoryMap"), 0u);
+  EXPECT_EQ(fw.memory().pool_count(), 0u);
 }
 
 TEST(FetchMemoryMap, NullKeyAndVersionStillSucceed) {
-  scripted_services fw;
+  stub_firmware fw;
   shape(fw, 3, 40);
   fetch_result r = fetch(false);
   ASSERT_EQ(r.status, EFI_SUCCESS);

@@ -10,7 +10,7 @@
 #include "tests/uefi-opt-common/console_text.h"
 #include "tests/firmware/sim_graphics.h"
 #include "uefi/display/display_info.h"
-#include "uefi/display/video_request.h"
+#include "uefi/cmdline/video_request.h"
 #include "uefi/system_table.h"
 
 namespace {
@@ -35,7 +35,7 @@ class FrameBuffer : public ::testing::Test {
   }
   UINTN probe() {
     UINTN size = 0;
-    EXPECT_EQ(fw.boot_services()->LocateHandle(ByProtocol, (EFI_GUID *)&gop_guid, nullptr, &size,
+    EXPECT_EQ(fw.boot_services()->LocateHandle(ByProtocol, &gop_guid, nullptr, &size,
                                                nullptr),
               EFI_BUFFER_TOO_SMALL);
     return size;
@@ -47,7 +47,7 @@ class FrameBuffer : public ::testing::Test {
     display_info_record *r = create_display_info_table();
     if (!r)
       return nullptr;
-    if (prepare_frame_buffer(r, (EFI_GUID *)&gop_guid, probe()) != EFI_SUCCESS) {
+    if (prepare_frame_buffer(r, &gop_guid, probe()) != EFI_SUCCESS) {
       drop_display_info_table(r);
       return nullptr;
     }
@@ -82,10 +82,10 @@ TEST(FrameBufferRows, AdapterChoice) {
                                                             r.adapters[i].second));
     }
     UINTN size = 0;
-    f.boot_services()->LocateHandle(ByProtocol, (EFI_GUID *)&gop_guid, nullptr, &size, nullptr);
+    f.boot_services()->LocateHandle(ByProtocol, &gop_guid, nullptr, &size, nullptr);
     display_info_record *rec = create_display_info_table();
     ASSERT_NE(rec, nullptr);
-    EFI_STATUS st = prepare_frame_buffer(rec, (EFI_GUID *)&gop_guid, size);
+    EFI_STATUS st = prepare_frame_buffer(rec, &gop_guid, size);
     if (r.chosen < 0) {
       EXPECT_EQ(st, EFI_NOT_FOUND) << r.what;
     } else {
@@ -190,9 +190,9 @@ TEST(FrameBufferRows, ModeChoice) {
       parse_video_request(r.request);
     sim::GraphicsAdapter a(r.modes, r.current, 0x80000000, true);
     UINTN size = 0;
-    f.boot_services()->LocateHandle(ByProtocol, (EFI_GUID *)&gop_guid, nullptr, &size, nullptr);
+    f.boot_services()->LocateHandle(ByProtocol, &gop_guid, nullptr, &size, nullptr);
     display_info_record *rec = create_display_info_table();
-    ASSERT_EQ(prepare_frame_buffer(rec, (EFI_GUID *)&gop_guid, size), EFI_SUCCESS) << r.what;
+    ASSERT_EQ(prepare_frame_buffer(rec, &gop_guid, size), EFI_SUCCESS) << r.what;
     if (r.set_to < 0)
       EXPECT_TRUE(a.set_mode_calls().empty()) << r.what;
     else
@@ -318,9 +318,9 @@ TEST(FrameBufferRows, RecordBytesForEachPixelFormat) {
     video_request = {};
     sim::GraphicsAdapter a({r.mode}, 0, r.fb, true);
     UINTN size = 0;
-    f.boot_services()->LocateHandle(ByProtocol, (EFI_GUID *)&gop_guid, nullptr, &size, nullptr);
+    f.boot_services()->LocateHandle(ByProtocol, &gop_guid, nullptr, &size, nullptr);
     display_info_record *rec = create_display_info_table();
-    ASSERT_EQ(prepare_frame_buffer(rec, (EFI_GUID *)&gop_guid, size), EFI_SUCCESS);
+    ASSERT_EQ(prepare_frame_buffer(rec, &gop_guid, size), EFI_SUCCESS);
     record_bytes want;
     want.u8(0x0f, 0x70);
     want.u16(0x12, (uint16_t)r.mode.width);

@@ -1,7 +1,7 @@
 // The "video=efifb:" grammar: which tokens count and what they leave in video_request.
 #include <gtest/gtest.h>
 
-#include "uefi/display/video_request.h"
+#include "uefi/cmdline/video_request.h"
 
 namespace {
 

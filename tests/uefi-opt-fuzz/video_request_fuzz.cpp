@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "uefi/display/video_request.h"
+#include "uefi/cmdline/video_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   char *text = (char *)malloc(size + 1);

@@ -8,7 +8,7 @@
 #include "tests/uefi-opt-common/console_text.h"
 #include "tests/firmware/sim_pci.h"
 #include "uefi/system_table.h"
-#include "uefi/tables/pci_quiesce.h"
+#include "uefi/tree/pci_quiesce.h"
 
 namespace {
 

@@ -21,7 +21,7 @@ const UINT8 char_class_table[256] = {
 };
 
 char *skip_space_class(const char *p) {
-  while (char_class_table[(UINT8)*p] & CHAR_CLASS_SPACE)
+  while (char_class_table[static_cast<UINT8>(*p)] & CHAR_CLASS_SPACE)
     ++p;
   return const_cast<char *>(p);
 }

@@ -44,8 +44,8 @@ UINT32 command_line_length(const CHAR16 *options, UINT32 units) {
       i += 1;
     }
     if (count >= CMDLINE_MAX + 1) {
-      log_printf("\001" "3" "ERROR: Command line is too long: truncated to %d bytes\n",
-                 (int)cut);
+      log_printf(LOG_ERROR "ERROR: Command line is too long: truncated to %d bytes\n",
+                 static_cast<int>(cut));
       return cut;
     }
   }
@@ -68,8 +68,8 @@ char *load_options_to_cmdline(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, int *cmdl
   char *cmdline = static_cast<char *>(buffer);
   // The engine writes at most n bytes of whole characters, reading no unit beyond those
   // counted above.
-  STUB_FMT(snprintf)(cmdline, n + 1, "%.*ls", (int)n, options);
-  *cmdline_size = (int)(n + 1);
+  STUB_FMT(snprintf)(cmdline, n + 1, "%.*ls", static_cast<int>(n), options);
+  *cmdline_size = static_cast<int>(n + 1);
   return cmdline;
 }
 

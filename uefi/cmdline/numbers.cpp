@@ -6,11 +6,11 @@
 namespace {
 
 bool digit_candidate(char c) {
-  return (char_class_table[(UINT8)c] & (CHAR_CLASS_DIGIT | CHAR_CLASS_HEX)) != 0;
+  return (char_class_table[static_cast<UINT8>(c)] & (CHAR_CLASS_DIGIT | CHAR_CLASS_HEX)) != 0;
 }
 
 unsigned digit_value(char c) {
-  UINT8 b = (UINT8)c;
+  UINT8 b = static_cast<UINT8>(c);
   return b <= '9' ? b - 0x30u : (b | 0x20u) - 0x57u;
 }
 
@@ -42,8 +42,8 @@ UINT64 parse_u64_auto_base(const char *text, const char **end, unsigned base) {
 
 int parse_long_auto_base(const char *text, const char **end, unsigned base) {
   if (*text == '-')
-    return (int)(0u - (UINT32)parse_u64_auto_base(text + 1, end, base));
-  return (int)(UINT32)parse_u64_auto_base(text, end, base);
+    return static_cast<int>(0u - static_cast<UINT32>(parse_u64_auto_base(text + 1, end, base)));
+  return static_cast<int>(static_cast<UINT32>(parse_u64_auto_base(text, end, base)));
 }
 
 int take_int_item(const char **cursor, int *value) {
@@ -53,9 +53,9 @@ int take_int_item(const char **cursor, int *value) {
   int v;
   if (*p == '-') {
     ++p;
-    v = (int)(0u - (UINT32)parse_u64_auto_base(p, cursor, 0));
+    v = static_cast<int>(0u - static_cast<UINT32>(parse_u64_auto_base(p, cursor, 0)));
   } else {
-    v = (int)(UINT32)parse_u64_auto_base(p, cursor, 0);
+    v = static_cast<int>(static_cast<UINT32>(parse_u64_auto_base(p, cursor, 0)));
   }
   if (value)
     *value = v;
@@ -93,12 +93,12 @@ const char *take_int_list(const char *text, int nints, int *ints) {
     INT64 stored = 0;
     for (int v = start; v < end && stored < room; ++v)
       slot[stored++] = v;
-    INT64 span = (INT64)end - start;
+    INT64 span = static_cast<INT64>(end) - start;
     if (span < 0)
       break;
     i += span;
   }
-  ints[0] = (int)(i - 1);
+  ints[0] = static_cast<int>(i - 1);
   return cursor;
 }
 

@@ -2,7 +2,7 @@
 #include "uefi/cmdline/char_class.h"
 #include "uefi/cmdline/cmdline.h"
 #include "uefi/console/console.h"
-#include "uefi/display/video_request.h"
+#include "uefi/cmdline/video_request.h"
 #include "uefi/system_table.h"
 
 #include "lib/runtime.h"

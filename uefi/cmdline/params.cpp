@@ -15,7 +15,7 @@ char *split_next_param(char *text, char **name, char **value) {
   bool has_split = false;
   for (; start[len]; ++len) {
     char c = start[len];
-    if ((char_class_table[(UINT8)c] & CHAR_CLASS_SPACE) && !in_quotes)
+    if ((char_class_table[static_cast<UINT8>(c)] & CHAR_CLASS_SPACE) && !in_quotes)
       break;
     if (c == '"')
       in_quotes = !in_quotes;

@@ -9,6 +9,14 @@
 #define MESSAGE_LEVEL_INFO 6
 #define MESSAGE_LEVEL_DEBUG 7
 
+// The level markers to put in front of a message text: LOG_ERROR "ERROR: ...".
+#define LOG_MARKER_TEXT(level) "\001" #level
+#define LOG_MARKER(level) LOG_MARKER_TEXT(level)
+#define LOG_ERROR LOG_MARKER(MESSAGE_LEVEL_ERROR)
+#define LOG_WARNING LOG_MARKER(MESSAGE_LEVEL_WARNING)
+#define LOG_INFO LOG_MARKER(MESSAGE_LEVEL_INFO)
+#define LOG_DEBUG LOG_MARKER(MESSAGE_LEVEL_DEBUG)
+
 // A levelled message is written only when its level is below the threshold.
 #define MESSAGE_THRESHOLD_DEFAULT 7
 #define MESSAGE_THRESHOLD_QUIET 4

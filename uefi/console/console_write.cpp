@@ -55,10 +55,10 @@ void console_write_utf8(const char *text) {
       p += 1;
     } else if (k >= 2 && k <= 4 && decode_utf8(p, k, &cp)) {
       if (cp < 0x10000) {
-        chunk[n++] = (CHAR16)cp;
+        chunk[n++] = static_cast<CHAR16>(cp);
       } else {
-        chunk[n++] = (CHAR16)(0xd7c0 + (cp >> 10));
-        chunk[n++] = (CHAR16)(0xdc00 + (cp & 0x3ff));
+        chunk[n++] = static_cast<CHAR16>(0xd7c0 + (cp >> 10));
+        chunk[n++] = static_cast<CHAR16>(0xdc00 + (cp & 0x3ff));
       }
       p += k;
     } else {

@@ -41,12 +41,12 @@ void put_repeat(output *o, char c, int32_t n) {
 // A UTF-8 character of n bytes: stored whole only when a NUL still fits after it.
 void put_utf8(output *o, const uint8_t *bytes, uint32_t n) {
   if (n == 1) {
-    put_byte(o, (char)bytes[0]);
+    put_byte(o, static_cast<char>(bytes[0]));
     return;
   }
   if (o->pos + n < o->size) {
     for (uint32_t i = 0; i < n; ++i)
-      o->buffer[o->pos + i] = (char)bytes[i];
+      o->buffer[o->pos + i] = static_cast<char>(bytes[i]);
   } else if (o->pos < o->size) {
     o->buffer[o->pos] = 0;
   }
@@ -102,22 +102,22 @@ void write_utf16(output *o, const char16_t *s, uint32_t units) {
     uint8_t b[4];
     uint32_t n;
     if (c < 0x80) {
-      b[0] = (uint8_t)c;
+      b[0] = static_cast<uint8_t>(c);
       n = 1;
     } else if (c < 0x800) {
-      b[0] = (uint8_t)(0xc0 | (c >> 6));
-      b[1] = (uint8_t)(0x80 | (c & 0x3f));
+      b[0] = static_cast<uint8_t>(0xc0 | (c >> 6));
+      b[1] = static_cast<uint8_t>(0x80 | (c & 0x3f));
       n = 2;
     } else if (c < 0x10000) {
-      b[0] = (uint8_t)(0xe0 | (c >> 12));
-      b[1] = (uint8_t)(0x80 | ((c >> 6) & 0x3f));
-      b[2] = (uint8_t)(0x80 | (c & 0x3f));
+      b[0] = static_cast<uint8_t>(0xe0 | (c >> 12));
+      b[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3f));
+      b[2] = static_cast<uint8_t>(0x80 | (c & 0x3f));
       n = 3;
     } else {
-      b[0] = (uint8_t)(0xf0 | (c >> 18));
-      b[1] = (uint8_t)(0x80 | ((c >> 12) & 0x3f));
-      b[2] = (uint8_t)(0x80 | ((c >> 6) & 0x3f));
-      b[3] = (uint8_t)(0x80 | (c & 0x3f));
+      b[0] = static_cast<uint8_t>(0xf0 | (c >> 18));
+      b[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3f));
+      b[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3f));
+      b[3] = static_cast<uint8_t>(0x80 | (c & 0x3f));
       n = 4;
     }
     put_utf8(o, b, n);
@@ -127,14 +127,14 @@ void write_utf16(output *o, const char16_t *s, uint32_t units) {
 void pad_field(output *o, uint32_t flags, int32_t width, uint32_t len, bool before) {
   if (((flags & FLAG_LEFT) != 0) == before)
     return;
-  if (width > 0 && (uint32_t)width > len)
-    put_repeat(o, ' ', (int32_t)((uint32_t)width - len));
+  if (width > 0 && static_cast<uint32_t>(width) > len)
+    put_repeat(o, ' ', static_cast<int32_t>(static_cast<uint32_t>(width) - len));
 }
 
 // Decimal digits of v (not zero) ending at end; returns where they begin.
 char *decimal_digits(char *end, uint64_t v) {
-  uint32_t w0 = (uint32_t)v & 0xffff, w1 = (uint32_t)(v >> 16) & 0xffff;
-  uint32_t w2 = (uint32_t)(v >> 32) & 0xffff, w3 = (uint32_t)(v >> 48);
+  uint32_t w0 = static_cast<uint32_t>(v) & 0xffff, w1 = static_cast<uint32_t>(v >> 16) & 0xffff;
+  uint32_t w2 = static_cast<uint32_t>(v >> 32) & 0xffff, w3 = static_cast<uint32_t>(v >> 48);
   uint32_t c = emit_low_four_digits(end, w0 + 5536 * w1 + 7296 * w2 + 656 * w3);
   c = emit_low_four_digits(end - 4, 6 * w1 + 9496 * w2 + 7671 * w3 + c);
   c = emit_low_four_digits(end - 8, 42 * w2 + 4749 * w3 + c);
@@ -163,16 +163,16 @@ void format_integer(output *o, char conv, uint32_t flags, int32_t width, int32_t
   if (value != 0) {
     if (conv == 'o') {
       for (uint64_t v = value; v; v >>= 3)
-        *--digits = (char)('0' + (v & 7));
+        *--digits = static_cast<char>('0' + (v & 7));
     } else if (conv == 'x' || conv == 'X' || conv == 'p') {
       char lower = conv == 'X' ? 0 : 0x20;
       for (uint64_t v = value; v; v >>= 4)
-        *--digits = (char)(digit_table[v & 15] | lower);
+        *--digits = static_cast<char>(digit_table[v & 15] | lower);
     } else {
       digits = decimal_digits(end, value);
     }
   }
-  int32_t d = (int32_t)(end - digits);
+  int32_t d = static_cast<int32_t>(end - digits);
   int32_t n = precision >= 0 ? precision : (conv == 'p' ? 8 : 1);
   if (n < d)
     n = d;
@@ -199,7 +199,7 @@ void format_integer(output *o, char conv, uint32_t flags, int32_t width, int32_t
 }
 
 void format_bytes(output *o, uint32_t flags, int32_t width, const char *text, uint32_t limit) {
-  uint32_t len = (uint32_t)strnlen(text, limit);
+  uint32_t len = static_cast<uint32_t>(strnlen(text, limit));
   pad_field(o, flags, width, len, true);
   for (uint32_t i = 0; i < len; ++i)
     put_byte(o, text[i]);
@@ -220,14 +220,14 @@ void format_utf16(output *o, uint32_t flags, int32_t width, const char16_t *text
 void emit_four_digits(char *end, uint32_t n) {
   for (int i = 1; i <= 3; ++i) {
     uint32_t q = (n * 0xccd) >> 15;
-    end[-i] = (char)('0' + (n - 10 * q));
+    end[-i] = static_cast<char>('0' + (n - 10 * q));
     n = q;
   }
-  end[-4] = (char)('0' + n);
+  end[-4] = static_cast<char>('0' + n);
 }
 
 uint32_t emit_low_four_digits(char *end, uint32_t n) {
-  uint32_t q = (uint32_t)(((uint64_t)n * 0x346dc5d7u) >> 32) >> 11;
+  uint32_t q = static_cast<uint32_t>((static_cast<uint64_t>(n) * 0x346dc5d7u) >> 32) >> 11;
   emit_four_digits(end, n - 10000 * q);
   return q;
 }
@@ -240,9 +240,9 @@ int read_field_int(const char **format, format_args *args) {
   }
   uint32_t v = 0;
   while (*p >= '0' && *p <= '9')
-    v = v * 10 + (uint32_t)(*p++ - '0');
+    v = v * 10 + static_cast<uint32_t>(*p++ - '0');
   *format = p;
-  return (int)v;
+  return static_cast<int>(v);
 }
 
 int STUB_FMT(vsnprintf)(char *buffer, uint32_t size, const char *format, va_list ap) {
@@ -281,7 +281,7 @@ int STUB_FMT(vsnprintf)(char *buffer, uint32_t size, const char *format, va_list
     int32_t width = read_field_int(&f, &args);
     if (width < 0) {
       flags |= FLAG_LEFT;
-      width = (int32_t)(0u - (uint32_t)width);
+      width = static_cast<int32_t>(0u - static_cast<uint32_t>(width));
     }
     int32_t precision = PRECISION_NONE;
     if (*f == '.') {
@@ -309,13 +309,13 @@ int STUB_FMT(vsnprintf)(char *buffer, uint32_t size, const char *format, va_list
         if (length == LEN_LL)
           v = va_arg(args.ap, long long);
         else if (length == LEN_H)
-          v = (int16_t)va_arg(args.ap, int);
+          v = static_cast<int16_t>(va_arg(args.ap, int));
         else if (length == LEN_HH)
-          v = (int8_t)va_arg(args.ap, int);
+          v = static_cast<int8_t>(va_arg(args.ap, int));
         else
-          v = (int32_t)va_arg(args.ap, int);
+          v = static_cast<int32_t>(va_arg(args.ap, int));
         bool negative = v < 0;
-        uint64_t magnitude = negative ? 0 - (uint64_t)v : (uint64_t)v;
+        uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
         format_integer(&o, conv, flags, width, precision, magnitude, negative);
         break;
       }
@@ -327,34 +327,34 @@ int STUB_FMT(vsnprintf)(char *buffer, uint32_t size, const char *format, va_list
         if (length == LEN_LL)
           v = va_arg(args.ap, unsigned long long);
         else if (length == LEN_H)
-          v = (uint16_t)va_arg(args.ap, unsigned int);
+          v = static_cast<uint16_t>(va_arg(args.ap, unsigned int));
         else if (length == LEN_HH)
-          v = (uint8_t)va_arg(args.ap, unsigned int);
+          v = static_cast<uint8_t>(va_arg(args.ap, unsigned int));
         else
-          v = (uint32_t)va_arg(args.ap, unsigned int);
+          v = static_cast<uint32_t>(va_arg(args.ap, unsigned int));
         format_integer(&o, conv, flags, width, precision, v, false);
         break;
       }
       case 'p': {
-        uint32_t v = (uint32_t)(uintptr_t)va_arg(args.ap, void *);
+        uint32_t v = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(va_arg(args.ap, void *)));
         format_integer(&o, conv, flags, width, precision, v, false);
         break;
       }
       case 'c': {
         int v = va_arg(args.ap, int);
         if (length == LEN_L) {
-          char16_t unit[2] = {(char16_t)v, 0};
+          char16_t unit[2] = {static_cast<char16_t>(v), 0};
           format_utf16(&o, flags, width, unit, TEXT_LIMIT);
         } else {
           pad_field(&o, flags, width, 1, true);
-          put_byte(&o, (char)v);
+          put_byte(&o, static_cast<char>(v));
           pad_field(&o, flags, width, 1, false);
         }
         break;
       }
       case 's': {
         const void *p = va_arg(args.ap, const void *);
-        uint32_t limit = precision >= 0 ? (uint32_t)precision : TEXT_LIMIT;
+        uint32_t limit = precision >= 0 ? static_cast<uint32_t>(precision) : TEXT_LIMIT;
         if (!p)
           format_bytes(&o, flags, width, precision < 0 || precision > 5 ? null_text : "",
                        limit);
@@ -375,7 +375,7 @@ int STUB_FMT(vsnprintf)(char *buffer, uint32_t size, const char *format, va_list
   va_end(args.ap);
   if (size != 0)
     buffer[o.pos < size - 1 ? o.pos : size - 1] = 0;
-  return (int)o.pos;
+  return static_cast<int>(o.pos);
 }
 
 int STUB_FMT(snprintf)(char *buffer, uint32_t size, const char *format, ...) {

@@ -12,7 +12,7 @@ EFI_STATUS wait_key_with_timeout(UINT32 microseconds, EFI_INPUT_KEY *key) {
   if (EFI_ERROR(status))
     return status;
   // Trigger time in 100 ns units.
-  status = bs->SetTimer(timer, TimerRelative, (UINT64)microseconds * 10);
+  status = bs->SetTimer(timer, TimerRelative, static_cast<UINT64>(microseconds) * 10);
   if (EFI_ERROR(status)) {
     bs->CloseEvent(timer);
     return status;

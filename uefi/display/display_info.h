@@ -41,11 +41,11 @@ static_assert(offsetof(display_info_record, page_count) == 0x32, "layout");
 static_assert(offsetof(display_info_record, feature_bits) == 0x36, "layout");
 
 // A zeroed record installed under DISPLAY_INFO_CONFIG_TABLE_GUID, or null.
-display_info_record *create_display_info_table(void);
+display_info_record *create_display_info_table();
 
 // Uninstalls and frees the record; null does nothing.
 void drop_display_info_table(display_info_record *record);
 
 // Chooses an adapter and mode (as video_request asks) and fills the record.
-EFI_STATUS prepare_frame_buffer(display_info_record *record, EFI_GUID *gop_guid,
+EFI_STATUS prepare_frame_buffer(display_info_record *record, const EFI_GUID *gop_guid,
                                 UINTN handle_bytes);

@@ -4,25 +4,29 @@
 #include "uefi/display/display_info.h"
 #include "uefi/system_table.h"
 
-static const EFI_GUID display_table_guid = DISPLAY_INFO_CONFIG_TABLE_GUID;
+namespace {
 
-display_info_record *create_display_info_table(void) {
+const EFI_GUID display_table_guid = DISPLAY_INFO_CONFIG_TABLE_GUID;
+
+}  // namespace
+
+display_info_record *create_display_info_table() {
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
   void *record;
   if (bs->AllocatePool(EfiRuntimeServicesData, sizeof(display_info_record), &record) != EFI_SUCCESS)
     return nullptr;
   memset(record, 0, sizeof(display_info_record));
-  if (bs->InstallConfigurationTable((EFI_GUID *)&display_table_guid, record) != EFI_SUCCESS) {
+  if (bs->InstallConfigurationTable(&display_table_guid, record) != EFI_SUCCESS) {
     bs->FreePool(record);
     return nullptr;
   }
-  return (display_info_record *)record;
+  return static_cast<display_info_record *>(record);
 }
 
 void drop_display_info_table(display_info_record *record) {
   if (!record)
     return;
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
-  bs->InstallConfigurationTable((EFI_GUID *)&display_table_guid, nullptr);
+  bs->InstallConfigurationTable(&display_table_guid, nullptr);
   bs->FreePool(record);
 }

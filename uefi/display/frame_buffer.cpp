@@ -4,10 +4,12 @@
 #include "uefi/console/console.h"
 #include "uefi/display/display_info.h"
 #include "uefi/display/pixel_format.h"
-#include "uefi/display/video_request.h"
+#include "uefi/cmdline/video_request.h"
 #include "uefi/system_table.h"
 
-static const EFI_GUID console_out_device_guid = EFI_CONSOLE_OUT_DEVICE_GUID;
+namespace {
+
+const EFI_GUID console_out_device_guid = EFI_CONSOLE_OUT_DEVICE_GUID;
 
 enum : uint32_t { KEY_WAIT_US = 10000000 };
 
@@ -19,15 +21,18 @@ struct mode_facts {
   uint32_t depth;
 };
 
-static mode_facts facts_of(const EFI_GRAPHICS_OUTPUT_MODE_INFORMATION *info) {
+
+mode_facts facts_of(const EFI_GRAPHICS_OUTPUT_MODE_INFORMATION *info) {
   const EFI_PIXEL_BITMASK &m = info->PixelInformation;
   return {
-      info->HorizontalResolution, info->VerticalResolution, (uint32_t)info->PixelFormat,
-      pixel_depth((uint32_t)info->PixelFormat, m.RedMask, m.GreenMask, m.BlueMask, m.ReservedMask)};
+      info->HorizontalResolution, info->VerticalResolution,
+      static_cast<uint32_t>(info->PixelFormat),
+      pixel_depth(static_cast<uint32_t>(info->PixelFormat), m.RedMask, m.GreenMask, m.BlueMask,
+                  m.ReservedMask)};
 }
 
 // QueryMode with the firmware's record freed at once; false when the query failed.
-static bool query_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t mode, mode_facts *out) {
+bool query_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t mode, mode_facts *out) {
   UINTN info_size;
   EFI_GRAPHICS_OUTPUT_MODE_INFORMATION *info;
   if (gop->QueryMode(gop, mode, &info_size, &info) != EFI_SUCCESS)
@@ -37,19 +42,19 @@ static bool query_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t mode, mode_fa
   return true;
 }
 
-static EFI_GRAPHICS_OUTPUT_PROTOCOL *choose_adapter(EFI_HANDLE *handles, UINTN count,
-                                                    EFI_GUID *gop_guid) {
+EFI_GRAPHICS_OUTPUT_PROTOCOL *choose_adapter(EFI_HANDLE *handles, UINTN count,
+                                                    const EFI_GUID *gop_guid) {
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
   EFI_GRAPHICS_OUTPUT_PROTOCOL *fallback = nullptr;
   for (UINTN i = 0; i < count; i++) {
     void *iface;
     if (bs->HandleProtocol(handles[i], gop_guid, &iface) != EFI_SUCCESS)
       continue;
-    EFI_GRAPHICS_OUTPUT_PROTOCOL *gop = (EFI_GRAPHICS_OUTPUT_PROTOCOL *)iface;
-    if (!pixel_format_usable((uint32_t)gop->Mode->Info->PixelFormat))
+    EFI_GRAPHICS_OUTPUT_PROTOCOL *gop = static_cast<EFI_GRAPHICS_OUTPUT_PROTOCOL *>(iface);
+    if (!pixel_format_usable(static_cast<uint32_t>(gop->Mode->Info->PixelFormat)))
       continue;
     void *con_out;
-    if (bs->HandleProtocol(handles[i], (EFI_GUID *)&console_out_device_guid, &con_out) ==
+    if (bs->HandleProtocol(handles[i], &console_out_device_guid, &con_out) ==
         EFI_SUCCESS)
       return gop;
     if (!fallback)
@@ -58,39 +63,34 @@ static EFI_GRAPHICS_OUTPUT_PROTOCOL *choose_adapter(EFI_HANDLE *handles, UINTN c
   return fallback;
 }
 
-static bool resolution_matches(const mode_facts &m) {
+bool resolution_matches(const mode_facts &m) {
   return m.width == video_request.mode_or_width && m.height == video_request.height &&
-         (video_request.pixel_format < 0 || (uint32_t)video_request.pixel_format == m.format) &&
+         (video_request.pixel_format < 0 ||
+          static_cast<uint32_t>(video_request.pixel_format) == m.format) &&
          (video_request.depth == 0 || video_request.depth == m.depth);
 }
 
-static uint32_t choose_numbered_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t cur) {
+uint32_t choose_numbered_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t cur) {
   uint32_t n = video_request.mode_or_width;
   if (n == cur)
     return cur;
   mode_facts m;
   if (n >= gop->Mode->MaxMode) {
-    log_printf(
-        "\x01"
-        "3ERROR: Requested mode is invalid\n");
+    log_printf(LOG_ERROR "ERROR: Requested mode is invalid\n");
     return cur;
   }
   if (!query_mode(gop, n, &m)) {
-    log_printf(
-        "\x01"
-        "3ERROR: Couldn't get mode information\n");
+    log_printf(LOG_ERROR "ERROR: Couldn't get mode information\n");
     return cur;
   }
   if (!pixel_format_usable(m.format)) {
-    log_printf(
-        "\x01"
-        "3ERROR: Invalid PixelFormat\n");
+    log_printf(LOG_ERROR "ERROR: Invalid PixelFormat\n");
     return cur;
   }
   return n;
 }
 
-static uint32_t choose_resolution(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t cur) {
+uint32_t choose_resolution(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t cur) {
   if (resolution_matches(facts_of(gop->Mode->Info)))
     return cur;
   uint32_t max = gop->Mode->MaxMode;
@@ -101,13 +101,11 @@ static uint32_t choose_resolution(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t cu
     if (resolution_matches(m))
       return n;
   }
-  log_printf(
-      "\x01"
-      "3ERROR: Couldn't find requested mode\n");
+  log_printf(LOG_ERROR "ERROR: Couldn't find requested mode\n");
   return cur;
 }
 
-static uint32_t choose_best_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t cur) {
+uint32_t choose_best_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t cur) {
   mode_facts best = facts_of(gop->Mode->Info);
   uint32_t best_area = best.width * best.height;
   uint32_t target = cur;
@@ -126,7 +124,7 @@ static uint32_t choose_best_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t cur
   return target;
 }
 
-static void list_modes(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t cur) {
+void list_modes(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t cur) {
   uint32_t max = gop->Mode->MaxMode;
   log_printf("Available graphics modes are 0-%u\n", max - 1);
   console_write_utf8("  * = current mode\n  - = unusable mode\n");
@@ -145,7 +143,7 @@ static void list_modes(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t cur) {
         break;
       case 2:
         name = "";
-        depth = (uint8_t)m.depth;
+        depth = static_cast<uint8_t>(m.depth);
         break;
       case 3:
         name = "blt";
@@ -161,14 +159,12 @@ static void list_modes(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t cur) {
   EFI_INPUT_KEY key;
   EFI_STATUS st = wait_key_with_timeout(KEY_WAIT_US, &key);
   if (st != EFI_SUCCESS && st != EFI_TIMEOUT) {
-    log_printf(
-        "\x01"
-        "3ERROR: Unable to read key, continuing in 10 seconds\n");
+    log_printf(LOG_ERROR "ERROR: Unable to read key, continuing in 10 seconds\n");
     system_table_ptr->BootServices->Stall(KEY_WAIT_US);
   }
 }
 
-static uint32_t choose_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop) {
+uint32_t choose_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop) {
   uint32_t cur = gop->Mode->Mode;
   switch (video_request.kind) {
     case VIDEO_REQUEST_MODE:
@@ -185,25 +181,25 @@ static uint32_t choose_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop) {
   }
 }
 
-static void fill_record(display_info_record *r, EFI_GRAPHICS_OUTPUT_PROTOCOL *gop) {
+void fill_record(display_info_record *r, EFI_GRAPHICS_OUTPUT_PROTOCOL *gop) {
   EFI_GRAPHICS_OUTPUT_PROTOCOL_MODE *mode = gop->Mode;
   const EFI_GRAPHICS_OUTPUT_MODE_INFORMATION *info = mode->Info;
   uint64_t base = mode->FrameBufferBase;
   r->display_type = DISPLAY_TYPE_UEFI_FB;
-  r->width = (uint16_t)info->HorizontalResolution;
-  r->height = (uint16_t)info->VerticalResolution;
-  r->fb_base_high = (uint32_t)(base >> 32);
-  r->fb_base_low = (uint32_t)base;
+  r->width = static_cast<uint16_t>(info->HorizontalResolution);
+  r->height = static_cast<uint16_t>(info->VerticalResolution);
+  r->fb_base_high = static_cast<uint32_t>(base >> 32);
+  r->fb_base_low = static_cast<uint32_t>(base);
   r->page_count = 1;
   if (r->fb_base_high != 0)
     r->feature_bits |= FEATURE_HIGH_BASE;
   uint32_t line = info->PixelsPerScanLine;
-  switch ((uint32_t)info->PixelFormat) {
+  switch (static_cast<uint32_t>(info->PixelFormat)) {
     case 0:
       r->red_width = 8, r->red_shift = 0, r->green_width = 8, r->green_shift = 8;
       r->blue_width = 8, r->blue_shift = 16, r->spare_width = 8, r->spare_shift = 24;
       r->depth_bits = 32;
-      r->stride_bytes = (uint16_t)(line * 4);
+      r->stride_bytes = static_cast<uint16_t>(line * 4);
       break;
     case 2: {
       const EFI_PIXEL_BITMASK &m = info->PixelInformation;
@@ -214,45 +210,46 @@ static void fill_record(display_info_record *r, EFI_GRAPHICS_OUTPUT_PROTOCOL *go
       mask_position_and_width(m.ReservedMask, &ss, &sw);
       r->red_width = rw, r->red_shift = rs, r->green_width = gw, r->green_shift = gs;
       r->blue_width = bw, r->blue_shift = bs, r->spare_width = sw, r->spare_shift = ss;
-      uint32_t depth = (uint32_t)rw + gw + bw + sw;
-      r->depth_bits = (uint16_t)depth;
-      r->stride_bytes = (uint16_t)(line * depth / 8);
+      uint32_t depth = static_cast<uint32_t>(rw) + gw + bw + sw;
+      r->depth_bits = static_cast<uint16_t>(depth);
+      r->stride_bytes = static_cast<uint16_t>(line * depth / 8);
       break;
     }
     default:
       r->red_width = 8, r->red_shift = 16, r->green_width = 8, r->green_shift = 8;
       r->blue_width = 8, r->blue_shift = 0, r->spare_width = 8, r->spare_shift = 24;
       r->depth_bits = 32;
-      r->stride_bytes = (uint16_t)(line * 4);
+      r->stride_bytes = static_cast<uint16_t>(line * 4);
       break;
   }
-  r->fb_size = (uint32_t)r->stride_bytes * (uint32_t)r->height;
+  r->fb_size = static_cast<uint32_t>(r->stride_bytes) * static_cast<uint32_t>(r->height);
   r->feature_bits |= 1;
 }
 
-EFI_STATUS prepare_frame_buffer(display_info_record *record, EFI_GUID *gop_guid,
+}  // namespace
+
+EFI_STATUS prepare_frame_buffer(display_info_record *record, const EFI_GUID *gop_guid,
                                 UINTN handle_bytes) {
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
   void *buffer;
   EFI_STATUS st = bs->AllocatePool(EfiLoaderData, handle_bytes, &buffer);
   if (st != EFI_SUCCESS)
     return st;
-  st = bs->LocateHandle(ByProtocol, gop_guid, nullptr, &handle_bytes, (EFI_HANDLE *)buffer);
+  EFI_HANDLE *handles = static_cast<EFI_HANDLE *>(buffer);
+  st = bs->LocateHandle(ByProtocol, gop_guid, nullptr, &handle_bytes, handles);
   if (st != EFI_SUCCESS) {
     bs->FreePool(buffer);
     return st;
   }
   EFI_GRAPHICS_OUTPUT_PROTOCOL *gop =
-      choose_adapter((EFI_HANDLE *)buffer, handle_bytes / sizeof(EFI_HANDLE), gop_guid);
+      choose_adapter(handles, handle_bytes / sizeof(EFI_HANDLE), gop_guid);
   if (!gop) {
     bs->FreePool(buffer);
     return EFI_NOT_FOUND;
   }
   uint32_t target = choose_mode(gop);
   if (target != gop->Mode->Mode && gop->SetMode(gop, target) != EFI_SUCCESS)
-    log_printf(
-        "\x01"
-        "3ERROR: Failed to set requested mode\n");
+    log_printf(LOG_ERROR "ERROR: Failed to set requested mode\n");
   fill_record(record, gop);
   bs->FreePool(buffer);
   return EFI_SUCCESS;

@@ -1,9 +1,10 @@
+// Usable pixel formats, mode depths and the shift and width of a colour mask.
 #include "uefi/display/pixel_format.h"
 
 enum : uint32_t { PIXEL_BIT_MASK = 2 };
 
 bool pixel_format_usable(uint32_t pixel_format) {
-  return (int32_t)pixel_format <= (int32_t)PIXEL_BIT_MASK;
+  return static_cast<int32_t>(pixel_format) <= static_cast<int32_t>(PIXEL_BIT_MASK);
 }
 
 void mask_position_and_width(uint32_t mask, uint8_t *shift, uint8_t *width) {
@@ -19,7 +20,7 @@ void mask_position_and_width(uint32_t mask, uint8_t *shift, uint8_t *width) {
   while (!(mask & (1u << high)))
     high--;
   *shift = low;
-  *width = (uint8_t)(high - low + 1);
+  *width = static_cast<uint8_t>(high - low + 1);
 }
 
 uint32_t pixel_depth(uint32_t pixel_format, uint32_t red, uint32_t green, uint32_t blue,

@@ -1,17 +1,22 @@
+// The option text's occurrences in the raw UTF-16 load options and the file names after them.
 #include "uefi/loaders/option_scan.h"
 
 #include <string.h>
 
 #include "uefi/loaders/load_files.h"
 
-static uint16_t unit_at(const uint8_t *p) {
-  return (uint16_t)(p[0] | p[1] << 8);
+namespace {
+
+uint16_t unit_at(const uint8_t *p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-static void advance(option_scan *scan, uint32_t units) {
+void advance(option_scan *scan, uint32_t units) {
   scan->cursor += 2 * units;
   scan->units_left -= units;
 }
+
+}  // namespace
 
 bool scan_for_option(option_scan *scan, const CHAR16 *option, uint32_t option_bytes) {
   uint32_t option_units = option_bytes / 2;

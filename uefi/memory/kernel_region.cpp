@@ -2,7 +2,7 @@
 #include "uefi/memory/kernel_region.h"
 #include "uefi/memory/memory_map.h"
 #include "uefi/system_table.h"
-#include "uefi/stub_services.h"
+#include "uefi/console/console.h"
 
 UINT64 kernel_region_size(UINT64 room) {
   UINT64 size = (room + EFI_PAGE_BYTES - 1) & ~static_cast<UINT64>(EFI_PAGE_BYTES - 1);

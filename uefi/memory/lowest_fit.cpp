@@ -1,7 +1,7 @@
 // Allocation at the first fitting place of the memory map, and moving an image there.
 #include "uefi/memory/memory_map.h"
 #include "uefi/system_table.h"
-#include "uefi/stub_services.h"
+#include "uefi/console/console.h"
 #include "lib/runtime.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "uefi/tables/cpu_state.h"
 #include "uefi/tables/cpu_state_regs.h"
 #include "uefi/system_table.h"
-#include "uefi/stub_services.h"
+#include "uefi/console/console.h"
 
 // In initialised data, like every stub global.
 __attribute__((section(".data"))) cpu_state_record *cpu_state_ptr = nullptr;
@@ -33,7 +33,7 @@ EFI_STATUS record_cpu_state_and_check_lpae() {
   }
   cpu_state_ptr->psr_at_entry = psr;
   cpu_state_ptr->sctlr_at_entry = control;
-  status = bs->InstallConfigurationTable(const_cast<EFI_GUID *>(&cpu_state_table_guid), cpu_state_ptr);
+  status = bs->InstallConfigurationTable(&cpu_state_table_guid, cpu_state_ptr);
   if (status != EFI_SUCCESS) {
     log_printf(LOG_ERROR "ERROR: install_configuration_table() failed\n");
     bs->FreePool(cpu_state_ptr);
@@ -41,7 +41,7 @@ EFI_STATUS record_cpu_state_and_check_lpae() {
   }
   if (!supports_lpae(cpu_read_id_mmfr0())) {
     log_printf(LOG_ERROR "ERROR: This LPAE kernel is not supported by your CPU\n");
-    bs->InstallConfigurationTable(const_cast<EFI_GUID *>(&cpu_state_table_guid), nullptr);
+    bs->InstallConfigurationTable(&cpu_state_table_guid, nullptr);
     bs->FreePool(cpu_state_ptr);
     return EFI_UNSUPPORTED;
   }

@@ -1,3 +1,4 @@
+// memory_extent_end: the end of the memory-map range that holds an address.
 #include "uefi/tables/memory_extent.h"
 
 #include "uefi/memory/memory_map.h"
@@ -15,7 +16,8 @@ UINTN memory_extent_end(UINTN addr) {
     uint64_t start = d->PhysicalStart;
     uint64_t stop = start + d->NumberOfPages * EFI_PAGE_BYTES;
     if (addr >= start && addr < stop) {
-      end = stop > (uint64_t)UINTPTR_MAX ? (UINTN)UINTPTR_MAX : (UINTN)stop;
+      end = stop > static_cast<uint64_t>(UINTPTR_MAX) ? static_cast<UINTN>(UINTPTR_MAX)
+                                                      : static_cast<UINTN>(stop);
       break;
     }
   }

@@ -1,32 +1,35 @@
+// install_seed_table: fresh RNG bytes and a carried-over seed in one configuration table.
 #include "uefi/tables/random_seed.h"
 
 #include <string.h>
 
 #include "uefi/console/console.h"
-#include "uefi/tree/config_table.h"
 #include "uefi/system_table.h"
 #include "uefi/tables/wipe.h"
 
-static const EFI_GUID seed_table_guid = SEED_CONFIG_TABLE_GUID;
-static const EFI_GUID rng_protocol_guid = EFI_RNG_PROTOCOL_GUID;
-static const EFI_GUID rng_algorithm_raw = EFI_RNG_ALGORITHM_RAW;
+namespace {
 
-static void warn_retained(const void *previous) {
+const EFI_GUID seed_table_guid = SEED_CONFIG_TABLE_GUID;
+const EFI_GUID rng_protocol_guid = EFI_RNG_PROTOCOL_GUID;
+const EFI_GUID rng_algorithm_raw = EFI_RNG_ALGORITHM_RAW;
+
+void warn_retained(const void *previous) {
   if (previous)
-    log_printf(
-        "\x01"
-        "4WARNING: Retaining bootloader-supplied seed only");
+    log_printf(LOG_WARNING "WARNING: Retaining bootloader-supplied seed only");
 }
 
-EFI_STATUS install_seed_table(void) {
+}  // namespace
+
+EFI_STATUS install_seed_table() {
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
   void *iface;
-  EFI_STATUS st = bs->LocateProtocol((EFI_GUID *)&rng_protocol_guid, nullptr, &iface);
+  EFI_STATUS st = bs->LocateProtocol(&rng_protocol_guid, nullptr, &iface);
   if (st != EFI_SUCCESS)
     return st;
-  EFI_RNG_PROTOCOL *rng = (EFI_RNG_PROTOCOL *)iface;
+  EFI_RNG_PROTOCOL *rng = static_cast<EFI_RNG_PROTOCOL *>(iface);
 
-  random_seed_record *previous = (random_seed_record *)find_config_table(&seed_table_guid);
+  random_seed_record *previous =
+      static_cast<random_seed_record *>(find_config_table(&seed_table_guid));
   uint32_t carried = 0;
   if (previous && previous->seed_size <= SEED_CARRY_MAX)
     carried = previous->seed_size;
@@ -35,30 +38,26 @@ EFI_STATUS install_seed_table(void) {
   void *pool;
   st = bs->AllocatePool(EfiACPIReclaimMemory, sizeof(random_seed_record) + size, &pool);
   if (st != EFI_SUCCESS) {
-    log_printf(
-        "\x01"
-        "4WARNING: Failed to allocate memory for RNG seed.\n");
+    log_printf(LOG_WARNING "WARNING: Failed to allocate memory for RNG seed.\n");
     warn_retained(previous);
     return st;
   }
-  random_seed_record *record = (random_seed_record *)pool;
+  random_seed_record *record = static_cast<random_seed_record *>(pool);
 
   // The generator writes straight into the record: no seed bytes pass through the stack.
-  st = rng->GetRNG(rng, (EFI_GUID *)&rng_algorithm_raw, SEED_FRESH_BYTES, record->seed_bytes);
+  st = rng->GetRNG(rng, &rng_algorithm_raw, SEED_FRESH_BYTES, record->seed_bytes);
   if (st == EFI_UNSUPPORTED)
     st = rng->GetRNG(rng, nullptr, SEED_FRESH_BYTES, record->seed_bytes);
   if (st == EFI_SUCCESS) {
     record->seed_size = size;
     if (carried != 0)
       memcpy(record->seed_bytes + SEED_FRESH_BYTES, previous->seed_bytes, carried);
-    st = bs->InstallConfigurationTable((EFI_GUID *)&seed_table_guid, record);
+    st = bs->InstallConfigurationTable(&seed_table_guid, record);
   }
   if (st != EFI_SUCCESS) {
     wipe_bytes(record, sizeof(random_seed_record) + size);
     bs->FreePool(record);
-    log_printf(
-        "\x01"
-        "4WARNING: Failed to obtain seed from EFI_RNG_PROTOCOL\n");
+    log_printf(LOG_WARNING "WARNING: Failed to obtain seed from EFI_RNG_PROTOCOL\n");
     warn_retained(previous);
     return st;
   }

@@ -15,4 +15,4 @@ struct __attribute__((packed)) random_seed_record {
 static_assert(sizeof(random_seed_record) == 4, "seed bytes follow the size word");
 
 // Installs 32 fresh bytes followed by the seed an earlier stage left under the same GUID.
-EFI_STATUS install_seed_table(void);
+EFI_STATUS install_seed_table();

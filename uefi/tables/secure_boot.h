@@ -7,4 +7,4 @@ enum {
   SECURE_BOOT_STATE_ON = 3,
 };
 
-int query_secure_boot_state(void);
+int query_secure_boot_state();

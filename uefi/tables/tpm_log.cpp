@@ -4,20 +4,21 @@
 #include <string.h>
 
 #include "uefi/console/console.h"
-#include "uefi/tree/config_table.h"
 #include "uefi/system_table.h"
 #include "uefi/tables/memory_extent.h"
 
-static const EFI_GUID tpm_log_table_guid = TPM_LOG_CONFIG_TABLE_GUID;
-static const EFI_GUID final_events_table_guid = EFI_TCG2_FINAL_EVENTS_TABLE_GUID;
-static const EFI_GUID tcg2_protocol_guid = EFI_TCG2_PROTOCOL_GUID;
+namespace {
 
-static const uint8_t *as_pointer(UINTN addr) {
-  return (const uint8_t *)(uintptr_t)addr;
+const EFI_GUID tpm_log_table_guid = TPM_LOG_CONFIG_TABLE_GUID;
+const EFI_GUID final_events_table_guid = EFI_TCG2_FINAL_EVENTS_TABLE_GUID;
+const EFI_GUID tcg2_protocol_guid = EFI_TCG2_PROTOCOL_GUID;
+
+const uint8_t *as_pointer(UINTN addr) {
+  return reinterpret_cast<const uint8_t *>(addr);
 }
 
 // Finds the log, preferring the crypto-agile format; false when there is none.
-static bool locate_log(EFI_TCG2_PROTOCOL *tcg2, uint8_t *format, UINTN *location, UINTN *last) {
+bool locate_log(EFI_TCG2_PROTOCOL *tcg2, uint8_t *format, UINTN *location, UINTN *last) {
   EFI_PHYSICAL_ADDRESS loc = 0, last_entry = 0;
   BOOLEAN truncated;
   if (tcg2->GetEventLog(tcg2, EFI_TCG2_EVENT_LOG_FORMAT_TCG_2, &loc, &last_entry, &truncated) ==
@@ -33,19 +34,21 @@ static bool locate_log(EFI_TCG2_PROTOCOL *tcg2, uint8_t *format, UINTN *location
       return false;
     *format = TPM_LOG_FORMAT_TCG_1_2;
   }
-  *location = (UINTN)loc;
-  *last = (UINTN)last_entry;
+  *location = static_cast<UINTN>(loc);
+  *last = static_cast<UINTN>(last_entry);
   return true;
 }
 
-void install_tpm_log_table(void) {
+}  // namespace
+
+void install_tpm_log_table() {
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
   void *iface;
-  if (bs->LocateProtocol((EFI_GUID *)&tcg2_protocol_guid, nullptr, &iface) != EFI_SUCCESS)
+  if (bs->LocateProtocol(&tcg2_protocol_guid, nullptr, &iface) != EFI_SUCCESS)
     return;
   tpm_log_view view = {};
   UINTN location, last;
-  if (!locate_log((EFI_TCG2_PROTOCOL *)iface, &view.format, &location, &last))
+  if (!locate_log(static_cast<EFI_TCG2_PROTOCOL *>(iface), &view.format, &location, &last))
     return;
 
   // The firmware's memory map tells how far its log and final-events table may reach.
@@ -57,7 +60,7 @@ void install_tpm_log_table(void) {
   view.log_end = as_pointer(log_end);
   if (view.format == TPM_LOG_FORMAT_TCG_2) {
     const void *table = find_config_table(&final_events_table_guid);
-    UINTN table_addr = (UINTN)table;
+    UINTN table_addr = reinterpret_cast<UINTN>(table);
     UINTN table_end = table ? memory_extent_end(table_addr) : 0;
     if (table_end != 0) {
       view.final_table = as_pointer(table_addr);
@@ -72,17 +75,15 @@ void install_tpm_log_table(void) {
   if (sizes.log_size > UINT32_MAX - TPM_LOG_RECORD_EXTRA ||
       bs->AllocatePool(EfiACPIReclaimMemory, sizes.log_size + TPM_LOG_RECORD_EXTRA, &pool) !=
           EFI_SUCCESS) {
-    log_printf(
-        "\x01"
-        "3ERROR: Unable to allocate memory for event log\n");
+    log_printf(LOG_ERROR "ERROR: Unable to allocate memory for event log\n");
     return;
   }
-  tpm_log_record *record = (tpm_log_record *)pool;
+  tpm_log_record *record = static_cast<tpm_log_record *>(pool);
   memset(record, 0, sizes.log_size + TPM_LOG_RECORD_EXTRA);
   record->log_size = sizes.log_size;
   record->final_events_bytes = sizes.final_events_bytes;
   record->log_format = view.format;
   memcpy(record->log_bytes, view.location, sizes.log_size);
-  if (bs->InstallConfigurationTable((EFI_GUID *)&tpm_log_table_guid, record) != EFI_SUCCESS)
+  if (bs->InstallConfigurationTable(&tpm_log_table_guid, record) != EFI_SUCCESS)
     bs->FreePool(record);
 }

@@ -46,4 +46,4 @@ struct tpm_log_sizes {
 // False when the last event lies outside the log, so no part of it can be copied.
 bool measure_tpm_log(const tpm_log_view &view, tpm_log_sizes *sizes);
 
-void install_tpm_log_table(void);
+void install_tpm_log_table();

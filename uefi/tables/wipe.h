@@ -2,8 +2,8 @@
 #pragma once
 #include <stddef.h>
 
-static inline void wipe_bytes(void *p, size_t n) {
-  volatile unsigned char *b = (volatile unsigned char *)p;
+inline void wipe_bytes(void *p, size_t n) {
+  volatile unsigned char *b = static_cast<volatile unsigned char *>(p);
   while (n--)
     *b++ = 0;
 }

@@ -3,7 +3,8 @@
 #include "uefi/tree/kernel_tree.h"
 #include "uefi/tree/be_bytes.h"
 #include "uefi/system_table.h"
-#include "uefi/stub_services.h"
+#include "uefi/cmdline/cmdline.h"
+#include "uefi/console/console.h"
 #include "lib/fdt/libfdt.h"
 #include "lib/runtime.h"
 
@@ -78,6 +79,39 @@ void clear_runtime_virtual_starts(EFI_MEMORY_DESCRIPTOR *map, UINTN map_size, UI
   }
 }
 
+// Boot services are gone: only runtime services from here on. Unless "efi=novamap", the
+// runtime regions get their virtual map; when the firmware refuses it they keep none.
+void set_runtime_virtual_map(EFI_MEMORY_DESCRIPTOR *final_map, UINTN map_size, UINTN desc_size,
+                             UINT32 desc_ver, EFI_MEMORY_DESCRIPTOR *runtime_descs,
+                             UINT32 runtime_desc_count) {
+  if (opt_novamap)
+    return;
+  EFI_STATUS status = system_table_ptr->RuntimeServices->SetVirtualAddressMap(
+      runtime_desc_count * desc_size, desc_size, desc_ver, runtime_descs);
+  if (status != EFI_SUCCESS)
+    clear_runtime_virtual_starts(final_map, map_size, desc_size);
+}
+
+// Builds the kernel's tree in the pages at tree_addr, then leaves boot services; false, with
+// its message printed, when either fails.
+bool build_tree_and_exit(EFI_HANDLE image_handle, UINTN tree_addr, const memory_map_request *req,
+                         final_map_context *context, UINT64 initrd_addr, UINT64 initrd_size,
+                         const char *cmdline, const void *old_tree, UINT32 old_tree_size) {
+  void *fdt = reinterpret_cast<void *>(tree_addr);
+  if (!fill_tree(fdt, old_tree, old_tree_size) ||
+      !write_chosen(fdt, initrd_addr, initrd_size, cmdline)) {
+    log_printf(LOG_ERROR "ERROR: Unable to construct new device tree.\n");
+    return false;
+  }
+  fdt_pack(fdt);
+  if (take_over_from_firmware(image_handle, req, context, final_memory_map_callback) !=
+      EFI_SUCCESS) {
+    log_printf(LOG_ERROR "ERROR: Exit boot services failed.\n");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 EFI_STATUS build_kernel_tree_and_take_over(EFI_HANDLE image_handle, UINTN *tree_out,
@@ -95,41 +129,27 @@ EFI_STATUS build_kernel_tree_and_take_over(EFI_HANDLE image_handle, UINTN *tree_
     log_printf(LOG_ERROR "ERROR: Unable to retrieve UEFI memory map.\n");
     return status;
   }
+  // The first map's buffer takes the runtime descriptors; the final map gets its own.
   UINTN runtime_descs_size = buffer_size;
   log_printf(LOG_INFO "Exiting boot services...\n");
   req.mmap = &final_map;
 
+  // Until boot services are left, the runtime descriptors' buffer and the tree's pages are
+  // the stub's to free again; every failure below frees them here.
+  UINT32 runtime_desc_count = 0;
   if (alloc_pages_below(NEW_TREE_SIZE, tree_out, 0xFFFFFFFF) != EFI_SUCCESS) {
     log_printf(LOG_ERROR "ERROR: Unable to allocate memory for new device tree.\n");
-    bs->FreePool(runtime_descs);
-    return EFI_LOAD_ERROR;
-  }
-  void *fdt = reinterpret_cast<void *>(*tree_out);
-  if (!fill_tree(fdt, old_tree, old_tree_size) ||
-      !write_chosen(fdt, initrd_addr, initrd_size, cmdline)) {
-    log_printf(LOG_ERROR "ERROR: Unable to construct new device tree.\n");
+  } else {
+    final_map_context context = {runtime_descs, &runtime_desc_count, *tree_out,
+                                 runtime_descs_size};
+    if (build_tree_and_exit(image_handle, *tree_out, &req, &context, initrd_addr, initrd_size,
+                            cmdline, old_tree, old_tree_size)) {
+      set_runtime_virtual_map(final_map, map_size, desc_size, desc_ver, runtime_descs,
+                              runtime_desc_count);
+      return EFI_SUCCESS;
+    }
     free_page_range(NEW_TREE_SIZE, *tree_out);
-    bs->FreePool(runtime_descs);
-    return EFI_LOAD_ERROR;
   }
-  fdt_pack(fdt);
-
-  UINT32 runtime_desc_count = 0;
-  final_map_context context = {runtime_descs, &runtime_desc_count, *tree_out, runtime_descs_size};
-  status = take_over_from_firmware(image_handle, &req, &context, final_memory_map_callback);
-  if (status != EFI_SUCCESS) {
-    log_printf(LOG_ERROR "ERROR: Exit boot services failed.\n");
-    free_page_range(NEW_TREE_SIZE, *tree_out);
-    bs->FreePool(runtime_descs);
-    return EFI_LOAD_ERROR;
-  }
-
-  // Boot services are gone: only runtime services from here on.
-  if (opt_novamap)
-    return EFI_SUCCESS;
-  status = system_table_ptr->RuntimeServices->SetVirtualAddressMap(
-      runtime_desc_count * desc_size, desc_size, desc_ver, runtime_descs);
-  if (status != EFI_SUCCESS)
-    clear_runtime_virtual_starts(final_map, map_size, desc_size);
-  return EFI_SUCCESS;
+  bs->FreePool(runtime_descs);
+  return EFI_LOAD_ERROR;
 }

@@ -8,6 +8,9 @@ constexpr UINT64 RUNTIME_VIRT_START_DEFAULT = 0x20000000;
 
 // Base of the packed virtual addresses given to the runtime regions.
 extern UINT64 runtime_virt_start;
+// Runtime regions keep their physical addresses as virtual ones (set by the entry from the
+// firmware's properties table).
+extern UINT8 identity_runtime_map;
 
 // What the exit callback works on. runtime_descs_size bounds the copies of runtime
 // descriptors: a final map with more of them than fit makes the callback refuse the exit.

@@ -2,12 +2,14 @@
 // "/chosen", written in place between the final map read and ExitBootServices.
 #include "uefi/tree/kernel_tree.h"
 #include "uefi/tree/be_bytes.h"
-#include "uefi/stub_services.h"
-#include "uefi/boot_globals.h"
+#include "uefi/cmdline/cmdline.h"
+#include "uefi/console/console.h"
 #include "lib/fdt/libfdt.h"
 #include "lib/runtime.h"
 
+// In initialised data, like every stub global.
 UINT64 runtime_virt_start = RUNTIME_VIRT_START_DEFAULT;
+__attribute__((section(".data"))) UINT8 identity_runtime_map = 0;
 
 namespace {
 constexpr UINT64 SIZE_2M = 0x200000;

@@ -2,8 +2,9 @@
 // when the map key has gone stale.
 #include "uefi/tree/kernel_tree.h"
 #include "uefi/system_table.h"
-#include "uefi/stub_services.h"
-#include "uefi/tables/pci_quiesce.h"
+#include "uefi/cmdline/cmdline.h"
+#include "uefi/console/console.h"
+#include "uefi/tree/pci_quiesce.h"
 
 EFI_STATUS take_over_from_firmware(EFI_HANDLE image_handle, const memory_map_request *req,
                                    void *context, take_over_callback callback) {

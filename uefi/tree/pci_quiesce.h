@@ -11,4 +11,4 @@ enum : unsigned {
 
 // Disconnects drivers from devices off bus 0 (VGA excepted), then clears bus mastering on
 // every bridge. Best effort: failures are reported and skipped.
-void quiesce_pci_bus_masters(void);
+void quiesce_pci_bus_masters();

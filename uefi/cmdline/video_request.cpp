@@ -1,5 +1,5 @@
 // "video=efifb:" grammar: mode=N, WxH[-rgb|-bgr|-D], auto, list; the last valid token wins.
-#include "uefi/display/video_request.h"
+#include "uefi/cmdline/video_request.h"
 
 #include <string.h>
 
@@ -11,19 +11,21 @@ int begins_with(const char *s, const char *prefix) {
   return strncmp(s, prefix, strlen(prefix)) == 0 ? 1 : 0;
 }
 
-static bool ends_token(const char *p) {
+namespace {
+
+bool ends_token(const char *p) {
   return *p == '\0' || *p == ',';
 }
 
-static const char *after_token(const char *p) {
+const char *after_token(const char *p) {
   return *p == ',' ? p + 1 : p;
 }
 
-static bool is_decimal(char c) {
+bool is_decimal(char c) {
   return c >= '0' && c <= '9';
 }
 
-static bool take_mode(const char **cursor) {
+bool take_mode(const char **cursor) {
   const char *p = *cursor;
   if (!begins_with(p, "mode="))
     return false;
@@ -32,12 +34,12 @@ static bool take_mode(const char **cursor) {
   if (!ends_token(end))
     return false;
   video_request.kind = VIDEO_REQUEST_MODE;
-  video_request.mode_or_width = (uint32_t)n;
+  video_request.mode_or_width = static_cast<uint32_t>(n);
   *cursor = after_token(end);
   return true;
 }
 
-static bool take_resolution(const char **cursor) {
+bool take_resolution(const char **cursor) {
   const char *p = *cursor;
   if (!is_decimal(*p))
     return false;
@@ -57,7 +59,7 @@ static bool take_resolution(const char **cursor) {
       format = 1;
       end = q + 3;
     } else if (is_decimal(*q)) {
-      depth = (uint8_t)parse_u64_auto_base(q, &end, 10);
+      depth = static_cast<uint8_t>(parse_u64_auto_base(q, &end, 10));
     } else {
       return false;
     }
@@ -65,15 +67,15 @@ static bool take_resolution(const char **cursor) {
   if (!ends_token(end))
     return false;
   video_request.kind = VIDEO_REQUEST_RESOLUTION;
-  video_request.mode_or_width = (uint32_t)w;
-  video_request.height = (uint32_t)h;
+  video_request.mode_or_width = static_cast<uint32_t>(w);
+  video_request.height = static_cast<uint32_t>(h);
   video_request.pixel_format = format;
   video_request.depth = depth;
   *cursor = after_token(end);
   return true;
 }
 
-static bool take_keyword(const char **cursor, const char *word, uint32_t kind) {
+bool take_keyword(const char **cursor, const char *word, uint32_t kind) {
   const char *p = *cursor;
   if (!begins_with(p, word) || !ends_token(p + strlen(word)))
     return false;
@@ -81,6 +83,8 @@ static bool take_keyword(const char **cursor, const char *word, uint32_t kind) {
   *cursor = after_token(p + strlen(word));
   return true;
 }
+
+}  // namespace
 
 void parse_video_request(const char *text) {
   const char *p = text;
