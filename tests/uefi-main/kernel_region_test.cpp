@@ -162,12 +162,12 @@ TEST(RegionSize, TooLargeFor32BitAddressesIsRefused) {
 TEST(RegionSize, DamagedSizeWords) {
   for (UINT32 word : {0u, 1u, 0x100u, 0xFFFFFFFFu - 0x4000u, 0xFFFFFFFFu}) {
     test_image_facts facts(word, 0x4000);
-    scripted_services fw;
-    fw.map = {conventional(RAM + 0x1000, 0x10000)};
+    stub_firmware fw;
+    place_in(fw, RAM + 0x1000, 0x10000);
     placed p = place();
     if (word > 0x100) {
       EXPECT_EQ(p.status, EFI_OUT_OF_RESOURCES) << word;
-      EXPECT_TRUE(fw.page_allocs.empty()) << word;
+      EXPECT_TRUE(fw.memory().page_allocations().empty()) << word;
       continue;
     }
     ASSERT_EQ(p.status, EFI_SUCCESS) << word;
