@@ -1,5 +1,5 @@
-#include "tests/uefi-main/boot_harness.h"
-#include "tests/uefi-main/fake_cpu_regs.h"
+#include "tests/uefi/boot_harness.h"
+#include "tests/uefi/fake_cpu_regs.h"
 #include "uefi/reentry.h"
 #include "uefi/cmdline/cmdline.h"
 #include "uefi/console/console.h"

@@ -1,8 +1,8 @@
 // uefi_entry_point: the boot sequence against the simulated firmware, its messages, the
 // tables it installs, and what its cleanup chains release.
-#include "tests/uefi-main/boot_harness.h"
-#include "tests/uefi-main/fake_cpu_regs.h"
-#include "tests/uefi-main/test_image_facts.h"
+#include "tests/uefi/boot_harness.h"
+#include "tests/uefi/fake_cpu_regs.h"
+#include "tests/uefi/test_image_facts.h"
 #include "uefi/memreserve.h"
 #include "uefi/tables/cpu_state.h"
 #include "tests/firmware/sim_files.h"

@@ -1,5 +1,5 @@
 #include "image_layout.h"  // the boot path's mode constants, beside the accessors' users
-#include "tests/uefi-main/fake_cpu_regs.h"
+#include "tests/uefi/fake_cpu_regs.h"
 #include "uefi/tables/cpu_state_regs.h"
 
 fake_cpu_regs cpu_regs;

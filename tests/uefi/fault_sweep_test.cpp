@@ -2,10 +2,10 @@
 // the stub either boots or returns an error status with its message, and holds nothing
 // afterwards but what it leaves for the kernel (installed tables and their records, and the
 // final memory map once ExitBootServices has been tried).
-#include "tests/uefi-main/boot_harness.h"
-#include "tests/uefi-main/fake_cpu_regs.h"
-#include "tests/uefi-main/sweep_checks.h"
-#include "tests/uefi-main/test_image_facts.h"
+#include "tests/uefi/boot_harness.h"
+#include "tests/uefi/fake_cpu_regs.h"
+#include "tests/uefi/sweep_checks.h"
+#include "tests/uefi/test_image_facts.h"
 #include "tests/firmware/sim_files.h"
 #include "tests/firmware/sim_graphics.h"
 #include "tests/firmware/sim_load_file2.h"

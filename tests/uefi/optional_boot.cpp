@@ -1,9 +1,9 @@
-#include "tests/uefi-opt-boot/optional_boot.h"
+#include "tests/uefi/optional_boot.h"
 
 #include <cstring>
 
 #include "lib/fdt/libfdt.h"
-#include "tests/uefi-opt-tables/tpm_log_builder.h"
+#include "tests/uefi/tables/tpm_log_builder.h"
 
 namespace {
 const EFI_GUID tree_guid = DEVICE_TREE_CONFIG_TABLE_GUID;

@@ -12,9 +12,9 @@
 #include "tests/firmware/sim_pci.h"
 #include "tests/firmware/sim_rng.h"
 #include "tests/firmware/sim_tcg2.h"
-#include "tests/uefi-main/boot_harness.h"
-#include "tests/uefi-main/fake_cpu_regs.h"
-#include "tests/uefi-main/test_image_facts.h"
+#include "tests/uefi/boot_harness.h"
+#include "tests/uefi/fake_cpu_regs.h"
+#include "tests/uefi/test_image_facts.h"
 
 struct optional_boot {
   test_image_facts facts;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "lib/fdt/libfdt.h"
-#include "tests/uefi-opt-boot/optional_boot.h"
+#include "tests/uefi/optional_boot.h"
 
 namespace {
 

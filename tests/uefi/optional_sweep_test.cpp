@@ -8,8 +8,8 @@
 #include <iostream>
 
 #include "lib/fdt/libfdt.h"
-#include "tests/uefi-main/sweep_checks.h"
-#include "tests/uefi-opt-boot/optional_boot.h"
+#include "tests/uefi/sweep_checks.h"
+#include "tests/uefi/optional_boot.h"
 
 namespace {
 

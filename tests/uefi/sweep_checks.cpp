@@ -1,4 +1,4 @@
-#include "tests/uefi-main/sweep_checks.h"
+#include "tests/uefi/sweep_checks.h"
 #include <algorithm>
 #include <cstring>
 #include <iterator>

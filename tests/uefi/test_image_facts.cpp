@@ -1,4 +1,4 @@
-#include "tests/uefi-main/test_image_facts.h"
+#include "tests/uefi/test_image_facts.h"
 #include "image_info.h"
 
 namespace {

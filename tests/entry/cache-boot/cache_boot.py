@@ -18,7 +18,7 @@ import threading
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "system"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "system"))
 sys.path.insert(0, os.path.join(HERE, "..", "cache"))
 import gdbstub  # noqa: E402
 import systest  # noqa: E402

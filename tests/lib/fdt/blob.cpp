@@ -1,4 +1,4 @@
-#include "tests/fdt/blob.h"
+#include "tests/lib/fdt/blob.h"
 
 #include <stdio.h>
 #include <stdlib.h>

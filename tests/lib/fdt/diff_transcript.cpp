@@ -1,11 +1,11 @@
-#include "tests/fdt/diff_transcript.h"
+#include "tests/lib/fdt/diff_transcript.h"
 
 #include <string.h>
 
 #include <vector>
 
-#include "tests/fdt/blob.h"
-#include "tests/fdt/fdt_api.h"
+#include "tests/lib/fdt/blob.h"
+#include "tests/lib/fdt/fdt_api.h"
 
 namespace {
 

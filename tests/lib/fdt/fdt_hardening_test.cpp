@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
-#include "tests/fdt/blob.h"
-#include "tests/fdt/fdt_api.h"
+#include "tests/lib/fdt/blob.h"
+#include "tests/lib/fdt/fdt_api.h"
 
 namespace {
 

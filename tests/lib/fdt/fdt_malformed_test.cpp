@@ -5,9 +5,9 @@
 //                      52 end of root, 56 end; strings "a\0p\0".
 #include <gtest/gtest.h>
 
-#include "tests/fdt/blob.h"
-#include "tests/fdt/fdt_api.h"
-#include "tests/fdt/transcript.h"
+#include "tests/lib/fdt/blob.h"
+#include "tests/lib/fdt/fdt_api.h"
+#include "tests/lib/fdt/transcript.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/fdt/blob.h"
-#include "tests/fdt/fdt_api.h"
+#include "tests/lib/fdt/blob.h"
+#include "tests/lib/fdt/fdt_api.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/fdt/blob.h"
-#include "tests/fdt/fdt_api.h"
-#include "tests/fdt/transcript.h"
+#include "tests/lib/fdt/blob.h"
+#include "tests/lib/fdt/fdt_api.h"
+#include "tests/lib/fdt/transcript.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fdt/blob.h"
+#include "tests/lib/fdt/blob.h"
 
 std::string tree_transcript(const void *fdt, const uint8_t *ops, size_t nops, bool edits);
 std::string vfdt_tree_transcript(const void *fdt, const uint8_t *ops, size_t nops, bool edits);

@@ -1,7 +1,7 @@
-#include "tests/fdt/transcript.h"
+#include "tests/lib/fdt/transcript.h"
 
-#include "tests/fdt/blob.h"
-#include "tests/fdt/fdt_api.h"
+#include "tests/lib/fdt/blob.h"
+#include "tests/lib/fdt/fdt_api.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "lib/xz/test_hooks.h"
+#include "tests/lib/xz/test_hooks.h"
 #include "lib/xz/xz_private.h"
-#include "tests/xz/xz_test_util.h"
+#include "tests/lib/xz/xz_test_util.h"
 
 using namespace xz_test;
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "tests/xz/xz_test_util.h"
+#include "tests/lib/xz/xz_test_util.h"
 
 using namespace xz_test;
 

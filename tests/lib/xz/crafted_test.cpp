@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "tests/xz/lzma_writer.h"
-#include "tests/xz/xz_test_util.h"
+#include "tests/lib/xz/lzma_writer.h"
+#include "tests/lib/xz/xz_test_util.h"
 
 using namespace xz_test;
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "lib/xz/test_hooks.h"
+#include "tests/lib/xz/test_hooks.h"
 #include "lib/xz/xz.h"
 
 namespace {

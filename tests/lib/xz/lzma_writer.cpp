@@ -1,6 +1,6 @@
-#include "tests/xz/lzma_writer.h"
+#include "tests/lib/xz/lzma_writer.h"
 
-#include "tests/xz/xz_test_util.h"
+#include "tests/lib/xz/xz_test_util.h"
 
 namespace xz_test {
 namespace {

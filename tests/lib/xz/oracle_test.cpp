@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <lzma.h>
 
-#include "tests/xz/lzma_writer.h"
-#include "tests/xz/xz_test_util.h"
+#include "tests/lib/xz/lzma_writer.h"
+#include "tests/lib/xz/xz_test_util.h"
 
 using namespace xz_test;
 

@@ -1,7 +1,7 @@
 // Every generated stream decodes to its original, whatever the output limit says.
 #include <gtest/gtest.h>
 
-#include "tests/xz/xz_test_util.h"
+#include "tests/lib/xz/xz_test_util.h"
 
 using namespace xz_test;
 

@@ -1,5 +1,5 @@
 // malloc-backed arena_alloc/arena_free and the CRC table, for test programs.
-#include "lib/xz/test_hooks.h"
+#include "tests/lib/xz/test_hooks.h"
 
 #include <stdlib.h>
 

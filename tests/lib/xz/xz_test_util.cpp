@@ -1,4 +1,4 @@
-#include "tests/xz/xz_test_util.h"
+#include "tests/lib/xz/xz_test_util.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@ import sys
 import unittest
 import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "system"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import systest  # noqa: E402
 from systest.tpm import SwTpm  # noqa: E402
 

@@ -3,7 +3,7 @@ reporting what it received: the initrd from QEMU's -initrd, "noinitrd", a "dtb="
 a FAT volume started by the UEFI shell's startup script, the display table of a ramfb
 adapter with "video=efifb:list" and with a resolution request, the seed table of a virtio
 RNG, and a boot that quiesces PCI bus masters. The TPM log table, which needs a TPM, is
-in tests/uefi-tpm."""
+in test_tpm_log.py."""
 import os
 import shutil
 import struct
@@ -11,7 +11,7 @@ import sys
 import unittest
 import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "system"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import systest  # noqa: E402
 
 CODE = "/usr/share/AAVMF/AAVMF32_CODE.fd"

@@ -1,19 +1,19 @@
-"""The images that the boot-path system tests boot (built by tests/boot-system's
+"""The images that the boot-path system tests boot (built by tests/system/classic's
 CMakeLists.txt with tools/make-image), the harness of tests/system, and boots watched
-through QEMU's gdbstub (the client of tests/cache)."""
+through QEMU's gdbstub (the client of tests/entry/cache)."""
 import os
 import shutil
 import subprocess
 import sys
 import threading
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "system"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import systest  # noqa: E402
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cache"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "entry", "cache"))
 import gdbstub  # noqa: E402
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 KERNEL_OFFSET = 0x8000
 
 

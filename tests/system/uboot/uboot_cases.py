@@ -1,11 +1,11 @@
-"""What the U-Boot system tests share: the images (built by tests/boot-system), the
+"""What the U-Boot system tests share: the images (built by tests/system/classic), the
 harness of tests/system, and running a table's boots side by side."""
 import concurrent.futures
 import os
 import sys
 import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "system"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import systest  # noqa: E402
 
 IMAGE_ADDR = 0x40400000  # U-Boot's kernel_addr_r

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/firmware/sim_firmware.h"
-#include "tests/uefi-cmdline/video_request_spy.h"
+#include "tests/uefi/cmdline/video_request_spy.h"
 #include "uefi/cmdline/cmdline.h"
 #include "uefi/console/console.h"
 #include "uefi/system_table.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/uefi-cmdline/cmdline_fixture.h"
+#include "tests/uefi/cmdline/cmdline_fixture.h"
 
 namespace {
 

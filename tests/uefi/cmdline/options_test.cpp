@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/uefi-cmdline/cmdline_fixture.h"
+#include "tests/uefi/cmdline/cmdline_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Records the texts handed to parse_video_request.
-#include "tests/uefi-cmdline/video_request_spy.h"
+#include "tests/uefi/cmdline/video_request_spy.h"
 
 std::vector<std::string> video_request_texts;
 

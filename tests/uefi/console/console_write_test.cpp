@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/uefi-console/console_fixture.h"
+#include "tests/uefi/console/console_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The timed key wait on the simulated firmware's virtual clock.
-#include "tests/uefi-console/console_fixture.h"
+#include "tests/uefi/console/console_fixture.h"
 
 namespace {
 

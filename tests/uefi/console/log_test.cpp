@@ -1,7 +1,7 @@
 // The levelled log: filtering by threshold, markers, prefix and truncation.
 #include <string>
 
-#include "tests/uefi-console/console_fixture.h"
+#include "tests/uefi/console/console_fixture.h"
 
 namespace {
 

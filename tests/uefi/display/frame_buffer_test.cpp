@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/firmware/sim_firmware.h"
-#include "tests/uefi-opt-common/console_text.h"
+#include "tests/uefi/console_text.h"
 #include "tests/firmware/sim_graphics.h"
 #include "uefi/display/display_info.h"
 #include "uefi/cmdline/video_request.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/firmware/sim_firmware.h"
-#include "tests/uefi-opt-common/console_text.h"
+#include "tests/uefi/console_text.h"
 #include "tests/firmware/sim_load_file2.h"
 #include "uefi/loaders/initrd.h"
 #include "uefi/memory/memory_map.h"

@@ -6,7 +6,7 @@
 
 #include "tests/firmware/sim_files.h"
 #include "tests/firmware/sim_firmware.h"
-#include "tests/uefi-opt-common/console_text.h"
+#include "tests/uefi/console_text.h"
 #include "uefi/loaders/load_files.h"
 #include "uefi/memory/memory_map.h"
 #include "uefi/system_table.h"

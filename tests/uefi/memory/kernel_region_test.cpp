@@ -1,8 +1,8 @@
 // reserve_kernel_region: base choice, pages given back, messages, and the region's growth
 // for a kernel that needs more than 32 MiB.
 #include "image_layout.h"  // the boot path's constants, beside the stub's
-#include "tests/uefi-main/stub_firmware.h"
-#include "tests/uefi-main/test_image_facts.h"
+#include "tests/uefi/stub_firmware.h"
+#include "tests/uefi/test_image_facts.h"
 #include "uefi/memory/kernel_region.h"
 #include <gtest/gtest.h>
 

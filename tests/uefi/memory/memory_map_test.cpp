@@ -1,5 +1,5 @@
 // fetch_memory_map: buffer growth, spare room, failures and optional outputs.
-#include "tests/uefi-main/stub_firmware.h"
+#include "tests/uefi/stub_firmware.h"
 #include "uefi/memory/memory_map.h"
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // alloc_pages_below, free_page_range, alloc_lowest_fit and move_image_to_fit.
-#include "tests/uefi-main/stub_firmware.h"
+#include "tests/uefi/stub_firmware.h"
 #include "uefi/memory/memory_map.h"
 #include <gtest/gtest.h>
 #include <cstring>

@@ -1,6 +1,6 @@
 // record_cpu_state_and_check_lpae and record_cpu_state_at_handover.
-#include "tests/uefi-main/fake_cpu_regs.h"
-#include "tests/uefi-main/stub_firmware.h"
+#include "tests/uefi/fake_cpu_regs.h"
+#include "tests/uefi/stub_firmware.h"
 #include "uefi/tables/cpu_state.h"
 #include <gtest/gtest.h>
 

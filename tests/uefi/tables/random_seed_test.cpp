@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/firmware/sim_firmware.h"
-#include "tests/uefi-opt-common/console_text.h"
+#include "tests/uefi/console_text.h"
 #include "tests/firmware/sim_rng.h"
 #include "uefi/system_table.h"
 #include "uefi/tables/random_seed.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/firmware/sim_firmware.h"
-#include "tests/uefi-opt-common/console_text.h"
+#include "tests/uefi/console_text.h"
 #include "uefi/system_table.h"
 #include "uefi/tables/secure_boot.h"
 

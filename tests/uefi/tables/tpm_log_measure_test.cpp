@@ -1,7 +1,7 @@
 // Sizes of event logs and final events, including logs that reach past what was reported.
 #include <gtest/gtest.h>
 
-#include "tests/uefi-opt-tables/tpm_log_builder.h"
+#include "tests/uefi/tables/tpm_log_builder.h"
 #include "uefi/tables/tpm_log.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "tests/firmware/sim_firmware.h"
-#include "tests/uefi-opt-common/console_text.h"
+#include "tests/uefi/console_text.h"
 #include "tests/firmware/sim_tcg2.h"
-#include "tests/uefi-opt-tables/tpm_log_builder.h"
+#include "tests/uefi/tables/tpm_log_builder.h"
 #include "uefi/system_table.h"
 #include "uefi/tables/tpm_log.h"
 

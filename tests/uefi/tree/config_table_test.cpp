@@ -1,5 +1,5 @@
 // find_config_table and lookup_firmware_tree.
-#include "tests/uefi-main/stub_firmware.h"
+#include "tests/uefi/stub_firmware.h"
 #include "uefi/system_table.h"
 #include "uefi/tree/firmware_tree.h"
 #include "lib/fdt/libfdt.h"

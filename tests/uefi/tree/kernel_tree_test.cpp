@@ -1,5 +1,5 @@
 // build_kernel_tree_and_take_over, take_over_from_firmware and the exit callback.
-#include "tests/uefi-main/stub_firmware.h"
+#include "tests/uefi/stub_firmware.h"
 #include "uefi/cmdline/cmdline.h"
 #include "uefi/console/console.h"
 #include "uefi/tree/kernel_tree.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/firmware/sim_firmware.h"
-#include "tests/uefi-opt-common/console_text.h"
+#include "tests/uefi/console_text.h"
 #include "tests/firmware/sim_pci.h"
 #include "uefi/system_table.h"
 #include "uefi/tree/pci_quiesce.h"

@@ -7,7 +7,7 @@ import sys
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "system"))
+sys.path.insert(0, os.path.dirname(HERE))
 import systest  # noqa: E402
 
 FIRMWARE = "/usr/share/AAVMF/AAVMF32_CODE.fd"
@@ -16,7 +16,7 @@ EFI_MEMORY_RUNTIME = 1 << 63
 RUNTIME_VIRT_START = 0x20000000
 BOOTING = "EFI stub: Booting Vorel Kernel..."
 EXITING = "EFI stub: Exiting boot services..."
-KERNEL_ZERO_INIT = 0x4000  # the images' "KLSZ" zero-initialised size (tests/boot-system)
+KERNEL_ZERO_INIT = 0x4000  # the images' "KLSZ" zero-initialised size (tests/system/classic)
 
 
 def image(name):
