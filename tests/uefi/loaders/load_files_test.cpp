@@ -166,18 +166,42 @@ TEST_F(LoadFiles, FailuresReleaseEverything) {
   }
 }
 
-TEST_F(LoadFiles, MissingFileIsNamedInTheMessage) {
-  ASSERT_EQ(load(u"dtb=//boot/none.dtb"), EFI_NOT_FOUND);
-  EXPECT_EQ(console_text(fw), "EFI stub: ERROR: Failed to open file: boot\\none.dtb\n");
-  expect_nothing_left();
-}
+// Files the volume describes wrongly or not at all: the status, the message, nothing held.
+// The rows' files have names of their own, so they share the volume.
+struct bad_file_row {
+  const char *what;
+  void (*arrange)(sim::Volume &);
+  const char16_t *options;
+  EFI_STATUS status;
+  const char *message;
+};
 
-TEST_F(LoadFiles, FileEndingBeforeItsSizeIsAReadFailure) {
-  volume.add_file(u"short", pattern(100, 3));
-  volume.set_reported_size(u"short", 6000);
-  EXPECT_EQ(load(u"dtb=short"), EFI_END_OF_FILE);
-  EXPECT_EQ(console_text(fw), "EFI stub: ERROR: Failed to read file\n");
-  expect_nothing_left();
+TEST_F(LoadFiles, BadFilesReleaseEverything) {
+  const bad_file_row rows[] = {
+      {"a missing file is named in the message", [](sim::Volume &) {}, u"dtb=//boot/none.dtb",
+       EFI_NOT_FOUND, "ERROR: Failed to open file: boot\\none.dtb\n"},
+      {"a file ending before its size is a read failure",
+       [](sim::Volume &v) {
+         v.add_file(u"short", pattern(100, 3));
+         v.set_reported_size(u"short", 6000);
+       },
+       u"dtb=short", EFI_END_OF_FILE, "ERROR: Failed to read file\n"},
+      {"sizes that would wrap are refused",
+       [](sim::Volume &v) {
+         v.add_file(u"a", pattern(5000, 3));
+         v.add_file(u"huge", pattern(1, 3));
+         v.set_reported_size(u"huge", 0xfffff000u);
+       },
+       u"dtb=a dtb=huge", EFI_OUT_OF_RESOURCES, "ERROR: Failed to allocate memory for files\n"},
+  };
+  for (const bad_file_row &r : rows) {
+    fw.console().clear();
+    addr = size = 0xbad;
+    r.arrange(volume);
+    EXPECT_EQ(load(r.options), r.status) << r.what;
+    EXPECT_EQ(console_text(fw), std::string("EFI stub: ") + r.message) << r.what;
+    expect_nothing_left();
+  }
 }
 
 TEST_F(LoadFiles, ReadReportingMoreThanAskedIsAReadFailure) {
@@ -196,15 +220,6 @@ TEST_F(LoadFiles, ReadReportingMoreThanAskedIsAReadFailure) {
     ASSERT_LE(r.buffer, place + 100);
     EXPECT_LE(r.size, (UINTN)(place + 100 - r.buffer));
   }
-}
-
-TEST_F(LoadFiles, SizesThatWouldWrapAreRefused) {
-  volume.add_file(u"a", pattern(5000, 3));
-  volume.add_file(u"huge", pattern(1, 3));
-  volume.set_reported_size(u"huge", 0xfffff000u);
-  EXPECT_EQ(load(u"dtb=a dtb=huge"), EFI_OUT_OF_RESOURCES);
-  EXPECT_EQ(console_text(fw), "EFI stub: ERROR: Failed to allocate memory for files\n");
-  expect_nothing_left();
 }
 
 }  // namespace

@@ -76,29 +76,36 @@ TEST(FetchMemoryMap, TooSmallWithStrideZeroAsksExactlyThenAddsSpare) {
   EXPECT_EQ(fw.memory().pool_count(), 1u);
 }
 
-TEST(FetchMemoryMap, OtherFailureFreesAndReturnsAtOnce) {
+// Failures: the status comes back, the map is asked for this often, no buffer is held.
+struct failure_row {
+  const char *what;
+  void (*arrange)(stub_firmware &);
+  EFI_STATUS status;
+  size_t get_map_calls;
+};
+
+class FetchFailure : public ::testing::TestWithParam<failure_row> {};
+
+TEST_P(FetchFailure, ReturnsTheStatusAndHoldsNothing) {
+  const failure_row &row = GetParam();
   stub_firmware fw;
-  fw.fail_call("GetMemoryMap", 1, EFI_INVALID_PARAMETER);
-  EXPECT_EQ(fetch().status, EFI_INVALID_PARAMETER);
-  EXPECT_EQ(fw.call_count("GetMemoryMap"), 1u);
+  row.arrange(fw);
+  EXPECT_EQ(fetch().status, row.status);
+  EXPECT_EQ(fw.call_count("GetMemoryMap"), row.get_map_calls);
   EXPECT_EQ(fw.memory().pool_count(), 0u);
 }
 
-TEST(FetchMemoryMap, SuccessWithoutStrideIsAnErrorAndFreesTheBuffer) {
-  stub_firmware fw;
-  shape(fw, 10, 0);
-  EXPECT_EQ(fetch().status, EFI_DEVICE_ERROR);
-  EXPECT_EQ(fw.call_count("GetMemoryMap"), 1u);
-  EXPECT_EQ(fw.memory().pool_count(), 0u);
-}
-
-TEST(FetchMemoryMap, PoolFailureHoldsNothing) {
-  stub_firmware fw;
-  fw.fail_call("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
-  EXPECT_EQ(fetch().status, EFI_OUT_OF_RESOURCES);
-  EXPECT_EQ(fw.call_count("GetMemoryMap"), 0u);
-  EXPECT_EQ(fw.memory().pool_count(), 0u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FetchFailure,
+    ::testing::Values(
+        failure_row{"another failure frees and returns at once",
+                    [](stub_firmware &fw) { fw.fail_call("GetMemoryMap", 1, EFI_INVALID_PARAMETER); },
+                    EFI_INVALID_PARAMETER, 1},
+        failure_row{"success without a stride is an error and frees the buffer",
+                    [](stub_firmware &fw) { shape(fw, 10, 0); }, EFI_DEVICE_ERROR, 1},
+        failure_row{"a pool failure holds nothing",
+                    [](stub_firmware &fw) { fw.fail_call("AllocatePool", 1, EFI_OUT_OF_RESOURCES); },
+                    EFI_OUT_OF_RESOURCES, 0}));
 
 TEST(FetchMemoryMap, NullKeyAndVersionStillSucceed) {
   stub_firmware fw;

@@ -165,36 +165,44 @@ TEST(KernelTree, RuntimeRegionsGetPackedVirtualAddresses) {
   EXPECT_EQ(final_map[3].VirtualStart, 0x20201000u);
 }
 
-TEST(KernelTree, VirtualMapChoices) {
-  {
-    tree_fixture t;
-    opt_novamap = 1;
-    ASSERT_EQ(t.build(), EFI_SUCCESS);
-    EXPECT_TRUE(t.fw.virtual_map_calls().empty());
-    int len;
-    auto *final_map = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(be64(t.prop("vorel,uefi-mmap-start", &len)));
-    EXPECT_EQ(final_map[1].VirtualStart, final_map[1].PhysicalStart);
-    EXPECT_EQ(final_map[3].VirtualStart, final_map[3].PhysicalStart);
-  }
-  {
-    tree_fixture t;
-    identity_runtime_map = 1;
-    ASSERT_EQ(t.build(), EFI_SUCCESS);
-    ASSERT_EQ(t.fw.virtual_map_calls().size(), 1u);
-    const EFI_MEMORY_DESCRIPTOR *virt = t.virtual_descs();
-    EXPECT_EQ(virt[0].VirtualStart, 0x7f000000u);
-    EXPECT_EQ(virt[1].VirtualStart, 0x7f211000u);
-  }
-  {
-    tree_fixture t;
-    t.fw.set_virtual_address_map_status(EFI_UNSUPPORTED);
-    ASSERT_EQ(t.build(), EFI_SUCCESS);
-    int len;
-    auto *final_map = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(be64(t.prop("vorel,uefi-mmap-start", &len)));
-    EXPECT_EQ(final_map[1].VirtualStart, 0u);
-    EXPECT_EQ(final_map[3].VirtualStart, 0u);
-  }
+// The runtime map's choices: how often SetVirtualAddressMap is called, the addresses handed
+// to it and the addresses of the final map's two runtime regions.
+constexpr UINT64 kPhysical = ~0ull;  // the final map's address is its physical one
+struct vmap_row {
+  const char *what;
+  void (*arrange)(tree_fixture &);
+  size_t calls;
+  std::vector<UINT64> handed;  // the first addresses of the call, if any
+  UINT64 final1, final3;
+};
+
+class VirtualMapChoices : public ::testing::TestWithParam<vmap_row> {};
+
+TEST_P(VirtualMapChoices, CallAndFinalMap) {
+  const vmap_row &row = GetParam();
+  tree_fixture t;
+  row.arrange(t);
+  ASSERT_EQ(t.build(), EFI_SUCCESS);
+  ASSERT_EQ(t.fw.virtual_map_calls().size(), row.calls);
+  for (size_t i = 0; i < row.handed.size(); i++)
+    EXPECT_EQ(t.virtual_descs()[i].VirtualStart, row.handed[i]) << i;
+  int len;
+  auto *final_map = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(be64(t.prop("vorel,uefi-mmap-start", &len)));
+  EXPECT_EQ(final_map[1].VirtualStart, row.final1 == kPhysical ? final_map[1].PhysicalStart : row.final1);
+  EXPECT_EQ(final_map[3].VirtualStart, row.final3 == kPhysical ? final_map[3].PhysicalStart : row.final3);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, VirtualMapChoices,
+    ::testing::Values(
+        vmap_row{"novamap: no call, the final map keeps physical addresses",
+                 [](tree_fixture &) { opt_novamap = 1; }, 0, {}, kPhysical, kPhysical},
+        vmap_row{"identity map: one call with the physical addresses",
+                 [](tree_fixture &) { identity_runtime_map = 1; }, 1, {0x7f000000u, 0x7f211000u},
+                 0x7f000000u, 0x7f211000u},
+        vmap_row{"refused call: the final map says no virtual addresses",
+                 [](tree_fixture &t) { t.fw.set_virtual_address_map_status(EFI_UNSUPPORTED); }, 1, {},
+                 0, 0}));
 
 TEST(KernelTree, CopiedTreeLosesReservationsAndKeepsOldBootargs) {
   std::vector<UINT8> old = source_tree(true);
