@@ -59,15 +59,14 @@ def boot(extra, timeout=60):
     return systest.run("virt-a15", timeout=timeout, extra=["-m", "512"] + extra)
 
 
-class SecureBoot(unittest.TestCase):
+class SecureBoot(systest.ScratchTest):
+    SCRATCH_PREFIX = "uefi-sb-"
+    SCRATCH_PER_CLASS = True
+
     @classmethod
     def setUpClass(cls):
-        cls.scratch = systest.work_dir("uefi-sb-")
-        try:
-            cls._prepare()
-        except BaseException:
-            shutil.rmtree(cls.scratch, ignore_errors=True)
-            raise
+        super().setUpClass()
+        cls._prepare()
 
     @classmethod
     def _prepare(cls):
@@ -100,10 +99,6 @@ class SecureBoot(unittest.TestCase):
         r = boot(pflash(cls.formatted) + ["-kernel", image()])
         if not r.kernel_ran:
             raise AssertionError("formatting boot failed\n" + r.describe())
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.scratch, ignore_errors=True)
 
     def store(self, name, enroll_pk):
         """A copy of the formatted store with KEK, db (and PK when asked) holding the

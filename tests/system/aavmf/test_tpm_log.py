@@ -5,7 +5,6 @@ fields, the memory type that holds it (final memory map), every event of the cop
 walked from the Spec ID event to exactly the recorded size, and the firmware's final-events
 table at hand-over with how many of its events the record's byte count covers."""
 import os
-import shutil
 import sys
 import unittest
 import zlib
@@ -38,10 +37,8 @@ def events(r, key):
     return out
 
 
-class TpmLog(unittest.TestCase):
-    def setUp(self):
-        self.scratch = systest.work_dir("uefi-tpm-")
-        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
+class TpmLog(systest.ScratchTest):
+    SCRATCH_PREFIX = "uefi-tpm-"
 
     def boot(self, extra=()):
         # 512 MiB: all of RAM lies where the test kernel reads the tree and the tables.

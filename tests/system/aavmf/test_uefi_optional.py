@@ -37,10 +37,8 @@ def tables(run):
     return out
 
 
-class OptionalSteps(unittest.TestCase):
-    def setUp(self):
-        self.scratch = systest.work_dir("uefi-opt-")
-        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
+class OptionalSteps(systest.ScratchTest):
+    SCRATCH_PREFIX = "uefi-opt-"
 
     def boot(self, extra=(), timeout=90, **kw):
         # 512 MiB: all of RAM lies where the test kernel reads the tree and the tables.

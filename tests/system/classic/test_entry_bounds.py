@@ -6,7 +6,6 @@ QEMU's gdbstub shows whether the caches were deferred (bit 0 of r4 at
 entry_resume_after_copy) and whether the image reached entry_no_overlap where it was
 loaded (no copy)."""
 import os
-import shutil
 import tempfile
 import unittest
 
@@ -68,10 +67,11 @@ def boot(img, tree, load, dest, sym):
     return r, seen.get("r4"), seen.get("no_copy", False)
 
 
-class EntryBounds(unittest.TestCase):
+class EntryBounds(systest.ScratchTest):
+    SCRATCH_PREFIX = "boot-bounds-"
+
     def test_bounds(self):
-        work = systest.work_dir("boot-bounds-")
-        self.addCleanup(shutil.rmtree, work, True)
+        work = self.scratch
         img = image("boot-small")
         sym = symbols(img + ".elf")
         kernel_size = os.path.getsize(systest.test_kernel("small"))

@@ -4,7 +4,6 @@ ignores bits 4:0, so the image first moves itself to 32-byte-aligned vector tabl
 starts with and without the self-copy, and the UEFI re-entry with the HYP MMU off and on;
 the kernel must start in HYP each time."""
 import os
-import shutil
 import unittest
 
 from boot_images import KERNEL_OFFSET, image, symbols, systest
@@ -20,10 +19,8 @@ TREE_SOURCE = ("/dts-v1/;\n/ { #address-cells = <1>; #size-cells = <1>;"
                " chosen { bootargs = \"hyp\"; }; };\n")
 
 
-class HypAlignment(unittest.TestCase):
-    def setUp(self):
-        self.dir = systest.work_dir("boot-hyp-align-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
+class HypAlignment(systest.ScratchTest):
+    SCRATCH_PREFIX = "boot-hyp-align-"
 
     def check(self, r, r1, r2):
         self.assertTrue(r.kernel_ran, r.describe())
@@ -50,7 +47,7 @@ class HypAlignment(unittest.TestCase):
                     self.assertEqual(r.int("load"), RAM + KERNEL_OFFSET)
 
     def test_uefi_reentry(self):
-        tree = systest.compile_dts(TREE_SOURCE, os.path.join(self.dir, "tree.dtb"))
+        tree = systest.compile_dts(TREE_SOURCE, os.path.join(self.scratch, "tree.dtb"))
         img = image("boot-small")
         entry = symbols(img + ".elf")["enter_boot_path_from_uefi"]
         for name, options in (("hyp-mmu-off", {}),

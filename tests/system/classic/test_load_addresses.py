@@ -4,7 +4,6 @@ their other branches, and the memory start read from exact device trees (QEMU's 
 rewrite the memory nodes)."""
 import os
 import re
-import shutil
 import struct
 import unittest
 
@@ -68,12 +67,8 @@ def atag_list():
     return core + mem + struct.pack("<2I", 0, 0)
 
 
-class LoadAddresses(unittest.TestCase):
-    def setUp(self):
-        self.dir = systest.work_dir("boot-load-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
+class LoadAddresses(systest.ScratchTest):
+    SCRATCH_PREFIX = "boot-load-"
 
     def test_cases(self):
         rows = [(c[0], "virt-a15") + c[1:] for c in CASES] + [LINK_ADDRESS]
@@ -81,7 +76,7 @@ class LoadAddresses(unittest.TestCase):
             with self.subTest(name):
                 b = systest.board(board)
                 tree_at = TREE if b.ram_base == RAM else LOW_TREE
-                params = os.path.join(self.dir, name + ".bin")
+                params = os.path.join(self.scratch, name + ".bin")
                 if source is None:
                     with open(params, "wb") as f:
                         f.write(atag_list())
@@ -93,7 +88,7 @@ class LoadAddresses(unittest.TestCase):
                     # QEMU's own boot code sits at 0 when it starts a -kernel: start the
                     # loader directly instead.
                     at = LOW_LOADER
-                    blobs.append((loader.write(os.path.join(self.dir, "loader.bin")), at))
+                    blobs.append((loader.write(os.path.join(self.scratch, "loader.bin")), at))
                     r = systest.run(b, blobs=blobs, timeout=120,
                                     extra=["-device", "loader,addr=0x%x,cpu-num=0" % at])
                 else:
@@ -114,7 +109,7 @@ class LoadAddresses(unittest.TestCase):
         addr = RAM + 0x1000000
         img = image("boot-small")
         sym = symbols(img + ".elf")
-        fill = os.path.join(self.dir, "fill.bin")
+        fill = os.path.join(self.scratch, "fill.bin")
         with open(fill, "wb") as f:
             f.write(b"\xff" * (sym["_arena_end"] - sym["header_end"]))
         loader = systest.Loader(entry=addr, r1=BOARD.r1, r2=BOARD.r2)
@@ -129,7 +124,7 @@ class LoadAddresses(unittest.TestCase):
         addr = RAM + 0x1000000
         tree = systest.compile_dts(
             dts(ONE_CELL, "memory@40100000 { device_type = \"memory\"; reg = <0x40100000 0x3ff00000>; };"),
-            os.path.join(self.dir, "fiq.dtb"))
+            os.path.join(self.scratch, "fiq.dtb"))
         loader = systest.Loader(entry=addr, r1=BOARD.r1, r2=TREE, fiq_mode=True)
         r = systest.run(BOARD, blobs=[(image("boot-small"), addr), (tree, TREE)], loader=loader,
                         timeout=30)

@@ -5,7 +5,6 @@ damaged word ends in the fatal halt, on the classic path and after a UEFI start,
 in the kernel. A word whose kernel would end, or whose copy of the image would reach, past
 4 GiB halts in the entry before anything is written."""
 import os
-import shutil
 import struct
 import unittest
 
@@ -34,10 +33,11 @@ def damaged_words(real):
     ]
 
 
-class SizeWord(unittest.TestCase):
+class SizeWord(systest.ScratchTest):
+    SCRATCH_PREFIX = "boot-size-word-"
+
     def setUp(self):
-        self.dir = systest.work_dir("boot-size-word-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
+        super().setUp()
         self.img = image("boot-small-messages")
         self.sym = symbols(self.img + ".elf")
         self.at = self.sym["decompressed_size_word"]
@@ -47,7 +47,7 @@ class SizeWord(unittest.TestCase):
         self.spin = halt_loop_address(self.img + ".elf")
 
     def patched(self, name, word):
-        path = os.path.join(self.dir, name.replace(" ", "-"))
+        path = os.path.join(self.scratch, name.replace(" ", "-"))
         data = bytearray(self.data)
         struct.pack_into("<I", data, self.at, word)
         with open(path, "wb") as f:
@@ -70,7 +70,7 @@ class SizeWord(unittest.TestCase):
 
     def test_uefi_reentry(self):
         # The re-entry as the stub calls it, into a destination the test keeps free.
-        tree = systest.compile_dts(TREE_SOURCE, os.path.join(self.dir, "tree.dtb"))
+        tree = systest.compile_dts(TREE_SOURCE, os.path.join(self.scratch, "tree.dtb"))
         entry = IMAGE_AT + self.sym["enter_boot_path_from_uefi"]
         for name, word, _ in damaged_words(self.real):
             with self.subTest(name):

@@ -4,7 +4,6 @@ tree size) by the test loader, in each processor state the re-entry distinguishe
 gdbstub shows the ranges the re-entry cleans and whether it leaves the caches deferred
 (bit 0 of r4 at entry_no_overlap)."""
 import os
-import shutil
 import unittest
 
 from boot_images import image, run_watched, symbols, systest
@@ -26,10 +25,11 @@ CASES = [
 ]
 
 
-class UefiReentry(unittest.TestCase):
+class UefiReentry(systest.ScratchTest):
+    SCRATCH_PREFIX = "boot-uefi-"
+
     def test_states(self):
-        work = systest.work_dir("boot-uefi-")
-        self.addCleanup(shutil.rmtree, work, True)
+        work = self.scratch
         tree = systest.compile_dts(TREE_SOURCE, os.path.join(work, "tree.dtb"))
         size = os.path.getsize(tree)
         img = image("boot-small")

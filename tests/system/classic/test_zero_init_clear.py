@@ -4,7 +4,6 @@ clear's 16-byte passes then end in single words): every byte of it becomes 0 and
 stack's lowest word, directly behind it, is not written. RAM behind the file starts full
 of ones; QEMU's gdbstub reads it when run_payload_decompression is entered."""
 import os
-import shutil
 import subprocess
 import unittest
 
@@ -18,14 +17,12 @@ EXTRA = ('char clear_test_pad[8];\n'
          'extern "C" unsigned uefi_entry_point(void *, void *) { return clear_test_pad[1]; }\n')
 
 
-class ZeroInitClear(unittest.TestCase):
-    def setUp(self):
-        self.dir = systest.work_dir("boot-clear-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
+class ZeroInitClear(systest.ScratchTest):
+    SCRATCH_PREFIX = "boot-clear-"
 
     def odd_image(self):
-        build = build_with(self.dir, EXTRA)
-        img = os.path.join(self.dir, "image")
+        build = build_with(self.scratch, EXTRA)
+        img = os.path.join(self.scratch, "image")
         subprocess.run([MAKE_IMAGE, systest.test_kernel("small"), img, "--zero-init-size",
                         "0x4000", "--build", build], check=True)
         return img
@@ -35,7 +32,7 @@ class ZeroInitClear(unittest.TestCase):
         sym = symbols(img + ".elf")
         start, end = sym["_bss_start"], sym["_bss_end"]
         self.assertNotEqual((end - start) % 16, 0, "the case needs a size that is not")
-        fill = os.path.join(self.dir, "fill.bin")
+        fill = os.path.join(self.scratch, "fill.bin")
         with open(fill, "wb") as f:
             f.write(b"\xff" * (sym["_arena_end"] - sym["header_end"]))
         seen = {}

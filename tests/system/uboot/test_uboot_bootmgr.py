@@ -5,7 +5,6 @@ instance, the initrd media device path followed by the initrd file; BootOrder li
 test puts both variables into memory, U-Boot stores them (`setenv -e -i`) and `bootefi
 bootmgr` starts the option. The option's OptionalData is the stub's load options."""
 import os
-import shutil
 import subprocess
 import unittest
 from dataclasses import dataclass
@@ -33,10 +32,13 @@ class Case:
 CASES = [Case("svc", "virt-a15"), Case("hyp", "virt-a15-hyp")]
 
 
-class UBootBootManager(unittest.TestCase):
+class UBootBootManager(systest.ScratchTest):
+    SCRATCH_PREFIX = "uboot-bootmgr-"
+    SCRATCH_PER_CLASS = True
+
     @classmethod
     def setUpClass(cls):
-        cls.scratch = systest.work_dir("uboot-bootmgr-")
+        super().setUpClass()
         cls.disk = cls.fat_disk(image("boot-small"))
         paths = lo.device_path(DISK + [lo.file_path("\\boot\\vorel.efi")],
                                [lo.vendor_media(lo.INITRD_MEDIA_GUID)] + DISK +
@@ -61,10 +63,6 @@ class UBootBootManager(unittest.TestCase):
                      ["mcopy", "-i", disk, initrd, "::/boot/initrd.img"]):
             subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
         return disk
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.scratch, ignore_errors=True)
 
     @classmethod
     def boot(cls, case):

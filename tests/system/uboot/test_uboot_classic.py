@@ -9,7 +9,6 @@ so that it has to move itself above the kernel's end (in HYP its hypervisor vect
 the 36 MiB kernel in HYP (the same move); a HYP start from an address that is not a
 multiple of 32."""
 import os
-import shutil
 import unittest
 from dataclasses import dataclass
 
@@ -53,18 +52,17 @@ CASES = [
 ]
 
 
-class UBootClassic(unittest.TestCase):
+class UBootClassic(systest.ScratchTest):
+    SCRATCH_PREFIX = "uboot-classic-"
+    SCRATCH_PER_CLASS = True
+
     @classmethod
     def setUpClass(cls):
-        cls.scratch = systest.work_dir("uboot-classic-")
+        super().setUpClass()
         cls.initrd = os.path.join(cls.scratch, "initrd.img")
         with open(cls.initrd, "wb") as f:
             f.write(INITRD)
         cls.results = run_all(CASES, cls.boot)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.scratch, ignore_errors=True)
 
     @classmethod
     def boot(cls, case):

@@ -6,7 +6,6 @@ hand-over; this is the only firmware here that starts the stub in HYP. U-Boot pa
 `bootargs` as the load options. One row has a software TPM: after `tpm2 init` and `tpm2
 startup` U-Boot offers TCG2 and the stub publishes its TPM-log table."""
 import os
-import shutil
 import struct
 import unittest
 from dataclasses import dataclass
@@ -52,15 +51,14 @@ def tables(r):
     return out
 
 
-class UBootUefi(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.scratch = systest.work_dir("uboot-uefi-")
-        cls.results = run_all(CASES, cls.boot)
+class UBootUefi(systest.ScratchTest):
+    SCRATCH_PREFIX = "uboot-uefi-"
+    SCRATCH_PER_CLASS = True
 
     @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.scratch, ignore_errors=True)
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.results = run_all(CASES, cls.boot)
 
     @classmethod
     def boot(cls, case):
