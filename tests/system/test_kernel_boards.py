@@ -9,7 +9,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import systest  # noqa: E402
 
 
-class KernelOnBoards(unittest.TestCase):
+class KernelOnBoards(systest.ScratchTest):
     def check_direct_start(self, b, kernel):
         r = systest.run(b, kernel=kernel)
         self.assertEqual(r.status, 0, r.describe())
@@ -42,21 +42,18 @@ class KernelOnBoards(unittest.TestCase):
         with open(systest.test_kernel("large"), "rb") as f:
             good = f.read()
         code_size = int.from_bytes(good[0x14:0x18], "little")
-        scratch = systest.work_dir()
         # In the padding near the end, in the read-only data just before the padding, and
         # in the stored CRC itself.
         for offset in (len(good) - 1, code_size - 3, 0x0C):
             with self.subTest(offset=offset):
                 bad = bytearray(good)
                 bad[offset] ^= 0x10
-                path = os.path.join(scratch, "bad.bin")
+                path = os.path.join(self.scratch, "bad.bin")
                 with open(path, "wb") as f:
                     f.write(bad)
                 r = systest.run("virt-a15", kernel=path)
                 self.assertEqual(r.status, 1, r.describe())
                 self.assertEqual(r.report["checksum"], "bad")
-        os.remove(path)
-        os.rmdir(scratch)
 
 
 if __name__ == "__main__":

@@ -44,24 +44,16 @@ def descriptor(mtype, phys, pages, attr=0, virt=0):
     return d + b"\xA5" * (DESC_SIZE - len(d))
 
 
-class Scratch(unittest.TestCase):
-    def setUp(self):
-        self.dir = systest.work_dir()
-
-    def tearDown(self):
-        for name in os.listdir(self.dir):
-            os.remove(os.path.join(self.dir, name))
-        os.rmdir(self.dir)
-
+class Scratch(systest.ScratchTest):
     def file(self, name, data):
-        path = os.path.join(self.dir, name)
+        path = os.path.join(self.scratch, name)
         with open(path, "wb") as f:
             f.write(data)
         return path
 
     def tree(self, chosen="", memreserve=""):
         return systest.compile_dts(TREE % {"chosen": chosen, "memreserve": memreserve},
-                                   os.path.join(self.dir, "tree.dtb"))
+                                   os.path.join(self.scratch, "tree.dtb"))
 
     def boot(self, board=VIRT, blobs=(), **loader_args):
         loader_args.setdefault("entry", KERNEL_AT)

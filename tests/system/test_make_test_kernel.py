@@ -19,19 +19,11 @@ def read(path):
         return f.read()
 
 
-class MakeTestKernel(unittest.TestCase):
-    def setUp(self):
-        self.dir = systest.work_dir()
-
-    def tearDown(self):
-        for name in os.listdir(self.dir):
-            os.remove(os.path.join(self.dir, name))
-        os.rmdir(self.dir)
-
+class MakeTestKernel(systest.ScratchTest):
     def test_header_and_crc(self):
         for size in (None, "1M", str(3 * 1024 * 1024 + 4)):
             with self.subTest(size=size):
-                out = os.path.join(self.dir, "k.bin")
+                out = os.path.join(self.scratch, "k.bin")
                 args = [] if size is None else ["--size", size]
                 subprocess.run([TOOL, systest.paths.test_kernel_elf(), out] + args, check=True)
                 data = read(out)
@@ -47,7 +39,7 @@ class MakeTestKernel(unittest.TestCase):
     # Padding must be real A32 code, so that the image's ARM branch filter has work: count
     # BL instructions (condition "always", opcode 0xEB) among its words.
     def test_padding_is_a32_code(self):
-        out = systest.make_test_kernel(os.path.join(self.dir, "k.bin"), "4M")
+        out = systest.make_test_kernel(os.path.join(self.scratch, "k.bin"), "4M")
         data = read(out)
         code = struct.unpack_from("<I", data, 0x14)[0]
         words = struct.unpack_from("<%dI" % ((len(data) - code) // 4), data, code)
@@ -57,11 +49,11 @@ class MakeTestKernel(unittest.TestCase):
 
     # --pad-file: the file's bytes follow the code unchanged, whole or cut at --size.
     def test_padding_from_file(self):
-        pad = os.path.join(self.dir, "pad.bin")
+        pad = os.path.join(self.scratch, "pad.bin")
         content = bytes(range(256)) * 256 + b"xyz"
         with open(pad, "wb") as f:
             f.write(content)
-        out = os.path.join(self.dir, "k.bin")
+        out = os.path.join(self.scratch, "k.bin")
         for size in (None, "32K"):
             with self.subTest(size=size):
                 args = ["--pad-file", pad] + ([] if size is None else ["--size", size])
@@ -88,10 +80,10 @@ class MakeTestKernel(unittest.TestCase):
         ]
         for name, args, message in cases:
             with self.subTest(name):
-                r = subprocess.run([TOOL] + args, cwd=self.dir, stderr=subprocess.PIPE, text=True)
+                r = subprocess.run([TOOL] + args, cwd=self.scratch, stderr=subprocess.PIPE, text=True)
                 self.assertEqual(r.returncode, 1)
                 self.assertIn(message, r.stderr)
-                self.assertFalse(os.path.exists(os.path.join(self.dir, "k.bin")))
+                self.assertFalse(os.path.exists(os.path.join(self.scratch, "k.bin")))
 
 
 if __name__ == "__main__":

@@ -34,17 +34,9 @@ LOOPS = """
 """
 
 
-class Runner(unittest.TestCase):
-    def setUp(self):
-        self.dir = systest.work_dir()
-
-    def tearDown(self):
-        for name in os.listdir(self.dir):
-            os.remove(os.path.join(self.dir, name))
-        os.rmdir(self.dir)
-
+class Runner(systest.ScratchTest):
     def guest(self, source):
-        src, obj, elf, out = (os.path.join(self.dir, "g" + e) for e in (".S", ".o", ".elf", ".bin"))
+        src, obj, elf, out = (os.path.join(self.scratch, "g" + e) for e in (".S", ".o", ".elf", ".bin"))
         with open(src, "w") as f:
             f.write("\t.arm\n\t.syntax unified\n\t.text\n" + source)
         subprocess.run(["arm-none-eabi-as", "-o", obj, src], check=True)

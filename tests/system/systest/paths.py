@@ -40,5 +40,5 @@ def make_test_kernel(path, size):
 
 
 def work_dir(prefix="systest-"):
-    """A fresh scratch directory (removed by the caller, or left for inspection)."""
+    """A fresh scratch directory (removed by the caller, or left for inspection; tests take ScratchTest)."""
     return tempfile.mkdtemp(prefix=prefix)
