@@ -1,5 +1,5 @@
 // The TPM event log handed over as a configuration table: the record's fields and bytes, its
-// log walked event by event from the Spec ID event to exactly the recorded size, and the
+// log walked event by event from the TCG Spec ID event to exactly the recorded size, and the
 // firmware's final-events table as it stands at hand-over, with how many of its events the
 // record's byte count covers.
 #include "tests/kernel/kernel.h"
@@ -56,7 +56,7 @@ uint32_t event1_size(const uint8_t *p, uint32_t n) {
   return kPcrEventHeader + tk_le32(p + 28);
 }
 
-// The Spec ID event (a TCG_PCR_EVENT) at p: its size with its algorithm table in s, or 0.
+// The TCG Spec ID event (a TCG_PCR_EVENT) at p: its size with its algorithm table in s, or 0.
 uint32_t spec_id_size(const uint8_t *p, uint32_t n, SpecId *s) {
   const uint32_t size = event1_size(p, n);
   if (!size || tk_le32(p) != 0 || tk_le32(p + 4) != kEvNoAction)
@@ -79,7 +79,7 @@ uint32_t spec_id_size(const uint8_t *p, uint32_t n, SpecId *s) {
 }
 
 // The TCG_PCR_EVENT2 at p, n bytes available: its size, or 0 when it does not fit or names
-// an algorithm the Spec ID table lacks.
+// an algorithm the TCG Spec ID table lacks.
 uint32_t event2_size(const uint8_t *p, uint32_t n, const SpecId &s) {
   if (n < 12)
     return 0;

@@ -2,7 +2,7 @@
 its TIS interface, so that AAVMF32 offers TCG2 and keeps a final-events table. The test
 kernel finds the stub's record among the configuration tables and reports it whole: its
 fields, the memory type that holds it (final memory map), every event of the copied log
-walked from the Spec ID event to exactly the recorded size, and the firmware's final-events
+walked from the TCG Spec ID event to exactly the recorded size, and the firmware's final-events
 table at hand-over with how many of its events the record's byte count covers."""
 import os
 import sys
@@ -61,7 +61,7 @@ class TpmLog(systest.ScratchTest):
         self.assertEqual(len(log), size)
         self.assertEqual(zlib.crc32(log), r.int("tpm_log_crc32"))
 
-        # The whole log up to the stub's start: from the Spec ID event, event by event, to
+        # The whole log up to the stub's start: from the TCG Spec ID event, event by event, to
         # exactly the recorded size, the separators of PCRs 0-7 included (the firmware logs
         # them last before it starts an application).
         self.assertEqual(r.report["tpm_log_walk"], "exact", r.describe())

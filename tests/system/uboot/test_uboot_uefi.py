@@ -134,7 +134,7 @@ class UBootUefi(systest.ScratchTest):
         rec = t[TPM_LOG_GUID]
         log_size, _final_bytes, log_format = struct.unpack_from("<IIB", rec)
         self.assertEqual(log_format, 2)  # crypto-agile
-        # The copy starts with the Spec ID event: PCR 0, EV_NO_ACTION, a zero digest.
+        # The copy starts with the TCG Spec ID event: PCR 0, EV_NO_ACTION, a zero digest.
         self.assertGreater(log_size, 32 + 28)
         pcr, event_type = struct.unpack_from("<II", rec, 9)
         self.assertEqual((pcr, event_type), (0, 3))
