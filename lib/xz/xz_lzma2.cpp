@@ -144,14 +144,49 @@ bool set_props(lzma2_dec *s, uint32_t b) {
   } while (0)
 #endif
 
-// Bit tree of n bits, most significant first; `sym` ends as the value.
-#define RC_TREE(probs, n, sym)                            \
+#if defined(__arm__)
+// Walks a bit tree of n bits from its root, most significant bit first: `sym` ends as
+// 1 followed by the bits.
+#define RC_WALK(probs, n, sym)                            \
   do {                                                    \
     prob *t_ = (probs);                                   \
     sym = 1;                                              \
     _Pragma("GCC unroll 8")                               \
     for (uint32_t k_ = 0; k_ < (n); k_++)                 \
       RC_BIT_SYM(t_ + sym, sym);                          \
+  } while (0)
+#else
+// The same with both children's probabilities loaded while the bit is decoded, which
+// takes the load off the chain from one bit to the next.
+#define RC_WALK(probs, n, sym)                                            \
+  do {                                                                    \
+    prob *t_ = (probs);                                                   \
+    uint32_t pr_ = t_[1];                                                 \
+    sym = 1;                                                              \
+    _Pragma("GCC unroll 8")                                               \
+    for (uint32_t k_ = 0; k_ < (n); k_++) {                               \
+      uint32_t bound_ = (range >> 11) * pr_;                              \
+      uint32_t p0_ = 0, p1_ = 0;                                          \
+      if (k_ + 1 < (n)) {                                                 \
+        p0_ = t_[2 * sym];                                                \
+        p1_ = t_[2 * sym + 1];                                            \
+      }                                                                   \
+      uint32_t one_ = code >= bound_;                                     \
+      uint32_t mask_ = 0u - one_;                                         \
+      range = one_ ? range - bound_ : bound_;                             \
+      code -= bound_ & mask_;                                             \
+      t_[sym] = (prob)(pr_ - (uint32_t)((int32_t)(pr_ - (2017 & ~mask_)) >> 5)); \
+      sym = (sym << 1) | one_;                                            \
+      pr_ = one_ ? p1_ : p0_;                                             \
+      RC_NORMALIZE();                                                     \
+    }                                                                     \
+  } while (0)
+#endif
+
+// Bit tree of n bits, most significant first; `sym` ends as the value.
+#define RC_TREE(probs, n, sym)                            \
+  do {                                                    \
+    RC_WALK(probs, n, sym);                               \
     sym -= 1u << (n);                                     \
   } while (0)
 
@@ -204,9 +239,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
       prob *lit = p->literal + 0x300 * (((dict_pos & lp_mask) << lc) + (prev >> (8 - lc)));
       uint32_t sym = 1;
       if (state < kLiteralStates) {
-#pragma GCC unroll 8
-        for (uint32_t k = 0; k < 8; k++)
-          RC_BIT_SYM(lit + sym, sym);
+        RC_WALK(lit, 8, sym);
       } else {
         // Matched literal: the byte at rep0 steers the probabilities while bits agree.
         // offs is 0x100 while the decoded bits equal the match byte's, then 0.
@@ -234,14 +267,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
       uint32_t len_state = len - 2 < 3 ? len - 2 : 3;
       uint32_t slot;
       // The slot tree, unrolled: it runs for every new distance.
-      {
-        prob *t = p->dist_slot[len_state];
-        slot = 1;
-#pragma GCC unroll 6
-        for (uint32_t k = 0; k < 6; k++)
-          RC_BIT_SYM(t + slot, slot);
-        slot -= 64;
-      }
+      RC_TREE(p->dist_slot[len_state], 6, slot);
       uint32_t dist;
       if (slot < 4) {
         dist = slot;
