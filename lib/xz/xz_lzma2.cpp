@@ -245,6 +245,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
         // offs is 0x100 while the decoded bits equal the match byte's, then 0.
         uint32_t match = out[pos - rep0 - 1];
         uint32_t offs = 0x100;
+#if defined(__arm__)
 #pragma GCC unroll 8
         for (uint32_t k = 0; k < 8; k++) {
           match <<= 1;
@@ -252,6 +253,38 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
           RC_BIT_SYM(lit + offs + mbit + sym, sym);
           offs &= (sym & 1) ? mbit : ~mbit;
         }
+#else
+        // As RC_WALK: both possible next probabilities are loaded during the bit.
+        match <<= 1;
+        uint32_t mbit = match & offs;
+        uint32_t idx = offs + mbit + sym;
+        uint32_t pr = lit[idx];
+#pragma GCC unroll 8
+        for (uint32_t k = 0; k < 8; k++) {
+          const uint32_t bound = (range >> 11) * pr;
+          const uint32_t next = match << 1;
+          const uint32_t o0 = offs ^ mbit, o1 = mbit;
+          const uint32_t m0 = next & o0, m1 = next & o1;
+          const uint32_t i0 = o0 + m0 + 2 * sym, i1 = o1 + m1 + 2 * sym + 1;
+          uint32_t p0 = 0, p1 = 0;
+          if (k < 7) {
+            p0 = lit[i0];
+            p1 = lit[i1];
+          }
+          const uint32_t one = code >= bound;
+          const uint32_t mask = 0u - one;
+          range = one ? range - bound : bound;
+          code -= bound & mask;
+          lit[idx] = (prob)(pr - (uint32_t)((int32_t)(pr - (2017 & ~mask)) >> 5));
+          sym = (sym << 1) | one;
+          match = next;
+          offs = one ? o1 : o0;
+          mbit = one ? m1 : m0;
+          idx = one ? i1 : i0;
+          pr = one ? p1 : p0;
+          RC_NORMALIZE();
+        }
+#endif
       }
       out[pos++] = (uint8_t)sym;
       state = state < 4 ? 0 : (state < 10 ? state - 3 : state - 6);
