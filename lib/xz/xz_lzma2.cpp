@@ -156,8 +156,8 @@ bool set_props(lzma2_dec *s, uint32_t b) {
       RC_BIT_SYM(t_ + sym, sym);                          \
   } while (0)
 #else
-// The same with both children's probabilities loaded while the bit is decoded, which
-// takes the load off the chain from one bit to the next.
+// The same with both children's probabilities (side by side, one 32-bit load) loaded
+// while the bit is decoded, which takes the load off the chain from one bit to the next.
 #define RC_WALK(probs, n, sym)                                            \
   do {                                                                    \
     prob *t_ = (probs);                                                   \
@@ -166,18 +166,16 @@ bool set_props(lzma2_dec *s, uint32_t b) {
     _Pragma("GCC unroll 8")                                               \
     for (uint32_t k_ = 0; k_ < (n); k_++) {                               \
       uint32_t bound_ = (range >> 11) * pr_;                              \
-      uint32_t p0_ = 0, p1_ = 0;                                          \
-      if (k_ + 1 < (n)) {                                                 \
-        p0_ = t_[2 * sym];                                                \
-        p1_ = t_[2 * sym + 1];                                            \
-      }                                                                   \
+      uint32_t pair_ = 0;                                                 \
+      if (k_ + 1 < (n))                                                   \
+        __builtin_memcpy(&pair_, t_ + 2 * sym, 4);                        \
       uint32_t one_ = code >= bound_;                                     \
       uint32_t mask_ = 0u - one_;                                         \
       range = one_ ? range - bound_ : bound_;                             \
       code -= bound_ & mask_;                                             \
       t_[sym] = (prob)(pr_ - (uint32_t)((int32_t)(pr_ - (2017 & ~mask_)) >> 5)); \
       sym = (sym << 1) | one_;                                            \
-      pr_ = one_ ? p1_ : p0_;                                             \
+      pr_ = (pair_ >> (one_ * 16)) & 0xFFFF;                              \
       RC_NORMALIZE();                                                     \
     }                                                                     \
   } while (0)
