@@ -144,14 +144,47 @@ bool set_props(lzma2_dec *s, uint32_t b) {
   } while (0)
 #endif
 
-// Bit tree of n bits, most significant first; `sym` ends as the value.
-#define RC_TREE(probs, n, sym)                            \
+#if defined(__arm__)
+// Walks a bit tree of n bits from its root, most significant bit first: `sym` ends as
+// 1 followed by the bits.
+#define RC_WALK(probs, n, sym)                            \
   do {                                                    \
     prob *t_ = (probs);                                   \
     sym = 1;                                              \
     _Pragma("GCC unroll 8")                               \
     for (uint32_t k_ = 0; k_ < (n); k_++)                 \
       RC_BIT_SYM(t_ + sym, sym);                          \
+  } while (0)
+#else
+// The same with both children's probabilities (side by side, one 32-bit load) loaded
+// while the bit is decoded, which takes the load off the chain from one bit to the next.
+#define RC_WALK(probs, n, sym)                                            \
+  do {                                                                    \
+    prob *t_ = (probs);                                                   \
+    uint32_t pr_ = t_[1];                                                 \
+    sym = 1;                                                              \
+    _Pragma("GCC unroll 8")                                               \
+    for (uint32_t k_ = 0; k_ < (n); k_++) {                               \
+      uint32_t bound_ = (range >> 11) * pr_;                              \
+      uint32_t pair_ = 0;                                                 \
+      if (k_ + 1 < (n))                                                   \
+        __builtin_memcpy(&pair_, t_ + 2 * sym, 4);                        \
+      uint32_t one_ = code >= bound_;                                     \
+      uint32_t mask_ = 0u - one_;                                         \
+      range = one_ ? range - bound_ : bound_;                             \
+      code -= bound_ & mask_;                                             \
+      t_[sym] = (prob)(pr_ - (uint32_t)((int32_t)(pr_ - (2017 & ~mask_)) >> 5)); \
+      sym = (sym << 1) | one_;                                            \
+      pr_ = (pair_ >> (one_ * 16)) & 0xFFFF;                              \
+      RC_NORMALIZE();                                                     \
+    }                                                                     \
+  } while (0)
+#endif
+
+// Bit tree of n bits, most significant first; `sym` ends as the value.
+#define RC_TREE(probs, n, sym)                            \
+  do {                                                    \
+    RC_WALK(probs, n, sym);                               \
     sym -= 1u << (n);                                     \
   } while (0)
 
@@ -176,6 +209,9 @@ bool set_props(lzma2_dec *s, uint32_t b) {
   } while (0)
 
 // Decodes one LZMA chunk: compressed bytes [in, in_end), output [pos, end) of out.
+#if !defined(__arm__)
+__attribute__((noinline))  // inlined, its loop invariants crowd out the registers
+#endif
 xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_t *out,
                   size_t pos, size_t end) {
   if (in_end - in < 5 || in[0] != 0)
@@ -201,14 +237,13 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
       prob *lit = p->literal + 0x300 * (((dict_pos & lp_mask) << lc) + (prev >> (8 - lc)));
       uint32_t sym = 1;
       if (state < kLiteralStates) {
-#pragma GCC unroll 8
-        for (uint32_t k = 0; k < 8; k++)
-          RC_BIT_SYM(lit + sym, sym);
+        RC_WALK(lit, 8, sym);
       } else {
         // Matched literal: the byte at rep0 steers the probabilities while bits agree.
         // offs is 0x100 while the decoded bits equal the match byte's, then 0.
         uint32_t match = out[pos - rep0 - 1];
         uint32_t offs = 0x100;
+#if defined(__arm__)
 #pragma GCC unroll 8
         for (uint32_t k = 0; k < 8; k++) {
           match <<= 1;
@@ -216,6 +251,38 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
           RC_BIT_SYM(lit + offs + mbit + sym, sym);
           offs &= (sym & 1) ? mbit : ~mbit;
         }
+#else
+        // As RC_WALK: both possible next probabilities are loaded during the bit.
+        match <<= 1;
+        uint32_t mbit = match & offs;
+        uint32_t idx = offs + mbit + sym;
+        uint32_t pr = lit[idx];
+#pragma GCC unroll 8
+        for (uint32_t k = 0; k < 8; k++) {
+          const uint32_t bound = (range >> 11) * pr;
+          const uint32_t next = match << 1;
+          const uint32_t o0 = offs ^ mbit, o1 = mbit;
+          const uint32_t m0 = next & o0, m1 = next & o1;
+          const uint32_t i0 = o0 + m0 + 2 * sym, i1 = o1 + m1 + 2 * sym + 1;
+          uint32_t p0 = 0, p1 = 0;
+          if (k < 7) {
+            p0 = lit[i0];
+            p1 = lit[i1];
+          }
+          const uint32_t one = code >= bound;
+          const uint32_t mask = 0u - one;
+          range = one ? range - bound : bound;
+          code -= bound & mask;
+          lit[idx] = (prob)(pr - (uint32_t)((int32_t)(pr - (2017 & ~mask)) >> 5));
+          sym = (sym << 1) | one;
+          match = next;
+          offs = one ? o1 : o0;
+          mbit = one ? m1 : m0;
+          idx = one ? i1 : i0;
+          pr = one ? p1 : p0;
+          RC_NORMALIZE();
+        }
+#endif
       }
       out[pos++] = (uint8_t)sym;
       state = state < 4 ? 0 : (state < 10 ? state - 3 : state - 6);
@@ -231,14 +298,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
       uint32_t len_state = len - 2 < 3 ? len - 2 : 3;
       uint32_t slot;
       // The slot tree, unrolled: it runs for every new distance.
-      {
-        prob *t = p->dist_slot[len_state];
-        slot = 1;
-#pragma GCC unroll 6
-        for (uint32_t k = 0; k < 6; k++)
-          RC_BIT_SYM(t + slot, slot);
-        slot -= 64;
-      }
+      RC_TREE(p->dist_slot[len_state], 6, slot);
       uint32_t dist;
       if (slot < 4) {
         dist = slot;
