@@ -144,7 +144,7 @@ bool set_props(lzma2_dec *s, uint32_t b) {
   } while (0)
 #endif
 
-#if defined(__arm__)
+#if defined(__arm__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 // Walks a bit tree of n bits from its root, most significant bit first: `sym` ends as
 // 1 followed by the bits.
 #define RC_WALK(probs, n, sym)                            \
@@ -156,8 +156,9 @@ bool set_props(lzma2_dec *s, uint32_t b) {
       RC_BIT_SYM(t_ + sym, sym);                          \
   } while (0)
 #else
-// The same with both children's probabilities (side by side, one 32-bit load) loaded
-// while the bit is decoded, which takes the load off the chain from one bit to the next.
+// The same with both children's probabilities (side by side, one little-endian 32-bit
+// load) loaded while the bit is decoded, which takes the load off the chain from one bit
+// to the next.
 #define RC_WALK(probs, n, sym)                                            \
   do {                                                                    \
     prob *t_ = (probs);                                                   \
