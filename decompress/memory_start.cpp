@@ -1,6 +1,7 @@
 // memory_start_from_tree: checks the guessed start of RAM against the device tree's memory
 // nodes. Runs before the GOT fix-up and before the zero-initialised data is cleared, so it
 // keeps everything in registers and on the stack and uses no global data.
+#include "byte_order.h"
 #include "image_decompress.h"
 #include "image_layout.h"
 #include "lib/fdt/libfdt.h"
@@ -11,11 +12,6 @@ namespace {
 const uint32_t FDT_MAGIC_WORD = 0xD00DFEED;
 const uint32_t NO_RANGE_SEEN = 0xFFFFFFFF;
 
-// Tree cells are big-endian and need not be word-aligned here.
-uint32_t be32(const uint8_t *p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
 }  // namespace
 
 extern "C" uint32_t root_cell_count(const void *tree, const char *name) {
@@ -24,12 +20,12 @@ extern "C" uint32_t root_cell_count(const void *tree, const char *name) {
   int len = 0;
   const void *value = fdt_getprop(tree, root, name, &len);
   if (value == nullptr || len < 4) return 1;
-  return be32(static_cast<const uint8_t *>(value));
+  return load_be32(value);
 }
 
 extern "C" uint32_t memory_start_from_tree(uint32_t guess, const void *tree) {
   if (tree == nullptr) return guess;
-  if (be32(static_cast<const uint8_t *>(tree)) != FDT_MAGIC_WORD) return guess;
+  if (load_be32(tree) != FDT_MAGIC_WORD) return guess;
   uint32_t ac = root_cell_count(tree, "#address-cells");
   uint32_t sc = root_cell_count(tree, "#size-cells");
   if (ac == 0 || ac > 2 || sc == 0 || sc > 2) return guess;
@@ -49,11 +45,11 @@ extern "C" uint32_t memory_start_from_tree(uint32_t guess, const void *tree) {
     const uint8_t *entry = static_cast<const uint8_t *>(prop);
     for (uint32_t used = 0; cells - used >= entry_cells; used += entry_cells, entry += 4 * entry_cells) {
       const uint8_t *size_cells = entry + 4 * ac;
-      uint64_t size = be32(size_cells);
-      if (sc == 2) size = (size << 32) | be32(size_cells + 4);
+      uint64_t size = load_be32(size_cells);
+      if (sc == 2) size = (size << 32) | load_be32(size_cells + 4);
       if (size == 0) continue;
-      if (ac == 2 && be32(entry) != 0) continue;
-      uint32_t base = be32(entry + 4 * (ac - 1));
+      if (ac == 2 && load_be32(entry) != 0) continue;
+      uint32_t base = load_be32(entry + 4 * (ac - 1));
       if (base <= guess && uint64_t(guess) < uint64_t(base) + size) return guess;
       if (base < min) min = base;
     }

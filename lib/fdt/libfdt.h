@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "byte_order.h"
 #include "lib/fdt/fdt_format.h"
 
 #define FDT_FIRST_SUPPORTED_VERSION 0x02
@@ -46,29 +47,22 @@ extern "C" {
 // header offsets need not be aligned at all).
 static inline uint32_t fdt32_ld(const fdt32_t *p)
 {
-	const uint8_t *b = (const uint8_t *)p;
-	return ((uint32_t)b[0] << 24) | ((uint32_t)b[1] << 16) | ((uint32_t)b[2] << 8) | b[3];
+	return load_be32(p);
 }
 
 static inline void fdt32_st(void *property, uint32_t value)
 {
-	uint8_t *b = (uint8_t *)property;
-	b[0] = (uint8_t)(value >> 24);
-	b[1] = (uint8_t)(value >> 16);
-	b[2] = (uint8_t)(value >> 8);
-	b[3] = (uint8_t)value;
+	store_be32(property, value);
 }
 
 static inline uint64_t fdt64_ld(const fdt64_t *p)
 {
-	const fdt32_t *w = (const fdt32_t *)p;
-	return ((uint64_t)fdt32_ld(w) << 32) | fdt32_ld(w + 1);
+	return load_be64(p);
 }
 
 static inline void fdt64_st(void *property, uint64_t value)
 {
-	fdt32_st(property, (uint32_t)(value >> 32));
-	fdt32_st((uint8_t *)property + 4, (uint32_t)value);
+	store_be64(property, value);
 }
 
 // Conversions between a value and its in-memory big-endian representation.

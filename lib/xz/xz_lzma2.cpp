@@ -181,7 +181,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
   if (in_end - in < 5 || in[0] != 0)
     return XZ_DATA_ERROR;
   uint32_t range = 0xFFFFFFFF;
-  uint32_t code = (uint32_t)in[1] << 24 | (uint32_t)in[2] << 16 | (uint32_t)in[3] << 8 | in[4];
+  uint32_t code = load_be32(in + 1);
   in += 5;
 
   lzma_probs *p = &s->probs;

@@ -2,6 +2,7 @@
 #ifndef VOREL_XZ_PRIVATE_H
 #define VOREL_XZ_PRIVATE_H
 
+#include "byte_order.h"
 #include "lib/xz/xz.h"
 
 namespace xz {

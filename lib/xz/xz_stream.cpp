@@ -24,10 +24,6 @@ struct block_summary {
   uint32_t crc;  // over every (unpadded, uncompressed) pair, in order
 };
 
-uint32_t le32(const uint8_t *p) {
-  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
 void summary_add(block_summary *h, uint64_t unpadded, uint64_t uncompressed) {
   uint8_t rec[16];
   for (int i = 0; i < 8; i++) {
@@ -143,7 +139,7 @@ xz_ret stream_header(stream_run *r) {
       return XZ_FORMAT_ERROR;
   if (have < 12)
     return XZ_BUF_ERROR;
-  if (crc32(h + 6, 2, 0) != le32(h + 8))
+  if (crc32(h + 6, 2, 0) != load_le32(h + 8))
     return XZ_DATA_ERROR;
   if (h[6] != 0 || (h[7] & 0xF0))
     return XZ_OPTIONS_ERROR;
@@ -162,7 +158,7 @@ xz_ret block(stream_run *r) {
   size_t hsize = ((size_t)h[0] + 1) * 4;
   if (r->in_size - r->ip < hsize)
     return XZ_BUF_ERROR;
-  if (crc32(h, hsize - 4, 0) != le32(h + hsize - 4))
+  if (crc32(h, hsize - 4, 0) != load_le32(h + hsize - 4))
     return XZ_DATA_ERROR;
   block_header bh;
   xz_ret ret = parse_block_header(h, hsize, &bh);
@@ -200,7 +196,7 @@ xz_ret block(stream_run *r) {
     crc = r->check_size ? crc32(data, usize, 0, slices) : 0;
   }
   if (r->check_size) {
-    if (crc != le32(r->in + r->ip))
+    if (crc != load_le32(r->in + r->ip))
       return XZ_DATA_ERROR;
     r->ip += r->check_size;
   }
@@ -238,7 +234,7 @@ xz_ret index(stream_run *r, size_t *size) {
   }
   if (r->in_size - p < 4)
     return XZ_BUF_ERROR;
-  if (crc32(r->in + start, p - start, 0) != le32(r->in + p))
+  if (crc32(r->in + start, p - start, 0) != load_le32(r->in + p))
     return XZ_DATA_ERROR;
   r->ip = p + 4;
   *size = r->ip - start;
@@ -251,10 +247,10 @@ xz_ret stream_footer(stream_run *r, size_t index_size) {
   const uint8_t *f = r->in + r->ip;
   if (f[10] != 'Y' || f[11] != 'Z')
     return XZ_DATA_ERROR;
-  if (crc32(f + 4, 6, 0) != le32(f))
+  if (crc32(f + 4, 6, 0) != load_le32(f))
     return XZ_DATA_ERROR;
   // Backward size counts the index in units of four bytes, minus one.
-  if (((uint64_t)le32(f + 4) + 1) * 4 != index_size)
+  if (((uint64_t)load_le32(f + 4) + 1) * 4 != index_size)
     return XZ_DATA_ERROR;
   if (((uint32_t)f[8] << 8 | f[9]) != r->flags)
     return XZ_DATA_ERROR;

@@ -1,7 +1,7 @@
 // The exit callback: the runtime regions' virtual map and the memory-map properties in
 // "/chosen", written in place between the final map read and ExitBootServices.
 #include "uefi/tree/kernel_tree.h"
-#include "uefi/tree/be_bytes.h"
+#include "byte_order.h"
 #include "uefi/cmdline/cmdline.h"
 #include "uefi/console/console.h"
 #include "lib/fdt/libfdt.h"
