@@ -3,6 +3,8 @@
 #ifndef VOREL_IMAGE_LAYOUT_H
 #define VOREL_IMAGE_LAYOUT_H
 
+#include "page_size.h"  // EFI_PAGE_SIZE: .data starts on such a boundary
+
 // image_entry_header
 #define ENTRY_HEADER_MAGIC 0x016F2818
 #define ENDIAN_MARK 0x04030201
@@ -12,7 +14,6 @@
 
 // File and memory layout
 #define IMAGE_HEADERS_SIZE 0x1000    // headers; the code starts here (boot_entry)
-#define IMAGE_PAGE_SIZE 0x1000       // .data starts on such a boundary
 #define IMAGE_DATA_FILE_SIZE 0x200   // bytes of .data in the file: GOT, initialised globals
 #define PE_FILE_ALIGNMENT 0x200
 #define STACK_SIZE 0x1000

@@ -29,7 +29,7 @@ bool build_runtime_virtual_map(EFI_MEMORY_DESCRIPTOR *map, UINTN map_size, UINTN
       continue;
     if (!identity_runtime_map) {
       UINT64 start = d->PhysicalStart & ~(SIZE_64K - 1);
-      UINT64 size = d->PhysicalStart + d->NumberOfPages * 4096 - start;
+      UINT64 size = d->PhysicalStart + d->NumberOfPages * EFI_PAGE_SIZE - start;
       UINT64 align = ((d->PhysicalStart & (SIZE_2M - 1)) == 0 && size >= SIZE_2M) ? SIZE_2M : SIZE_64K;
       base = (base + align - 1) & ~(align - 1);
       d->VirtualStart = base + (d->PhysicalStart & (SIZE_64K - 1));
