@@ -8,7 +8,33 @@ namespace {
 
 constexpr uint32_t kTop = 1u << 24;
 constexpr uint32_t kProbInit = 1024;
-constexpr uint32_t kLiteralStates = 7;  // states below this one follow a literal
+constexpr uint32_t kLiteralStates = kStateLitMatch;  // states below this one follow a literal
+
+// The LZMA2 control byte that starts each chunk.
+constexpr uint32_t kChunkEnd = 0x00;
+constexpr uint32_t kChunkCopyReset = 0x01;       // uncompressed, dictionary reset
+constexpr uint32_t kChunkCopy = 0x02;            // uncompressed
+constexpr uint32_t kChunkLzma = 0x80;            // LZMA; bits 4..0 are size bits 20..16
+constexpr uint32_t kChunkLzmaStateReset = 0xA0;  // and a state reset
+constexpr uint32_t kChunkLzmaNewProps = 0xC0;    // and new lc/lp/pb (a state reset too)
+constexpr uint32_t kChunkLzmaDictReset = 0xE0;   // and a dictionary reset (new props too)
+
+// The state after each kind of symbol. After a literal, 0..3 become kStateLitLit, 4..9
+// become 1..6 and 10, 11 become 4, 5: the history moves one symbol on.
+constexpr uint32_t state_after_literal(uint32_t s) {
+  return s < kStateMatchLit ? kStateLitLit
+                            : (s < kStateNonlitMatch ? s - (kStateMatchLit - kStateMatchLitLit)
+                                                     : s - (kStateNonlitMatch - kStateMatchLit));
+}
+constexpr uint32_t state_after_match(uint32_t s) {
+  return s < kLiteralStates ? kStateLitMatch : kStateNonlitMatch;
+}
+constexpr uint32_t state_after_long_rep(uint32_t s) {
+  return s < kLiteralStates ? kStateLitLongRep : kStateNonlitRep;
+}
+constexpr uint32_t state_after_short_rep(uint32_t s) {
+  return s < kLiteralStates ? kStateLitShortRep : kStateNonlitRep;
+}
 
 void init_probs(prob *p, size_t n) {
   for (size_t i = 0; i < n; i++)
@@ -16,7 +42,7 @@ void init_probs(prob *p, size_t n) {
 }
 
 void reset_state(lzma2_dec *s) {
-  s->state = 0;
+  s->state = kStateLitLit;
   s->rep0 = s->rep1 = s->rep2 = s->rep3 = 0;
   // Only the literal coders that lc and lp select are ever used.
   size_t literal_coders = (size_t)(s->lp_mask + 1) << s->lc;
@@ -195,7 +221,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
     const uint32_t dict_pos = (uint32_t)(pos - dict_start);
     const uint32_t pos_state = dict_pos & pb_mask;
     uint32_t bit;
-    RC_BIT(&p->is_match[(state << 4) + pos_state], bit);
+    RC_BIT(&p->is_match[(state << kPosStateBits) + pos_state], bit);
     if (!bit) {
       uint32_t prev = dict_pos ? out[pos - 1] : 0;
       prob *lit = p->literal + 0x300 * (((dict_pos & lp_mask) << lc) + (prev >> (8 - lc)));
@@ -218,7 +244,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
         }
       }
       out[pos++] = (uint8_t)sym;
-      state = state < 4 ? 0 : (state < 10 ? state - 3 : state - 6);
+      state = state_after_literal(state);
       continue;
     }
 
@@ -227,7 +253,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
     if (!bit) {
       // A new distance.
       DECODE_LEN(&p->match_len, pos_state, len);
-      state = state < kLiteralStates ? 7 : 10;
+      state = state_after_match(state);
       uint32_t len_state = len - 2 < 3 ? len - 2 : 3;
       uint32_t slot;
       // The slot tree, unrolled: it runs for every new distance.
@@ -279,10 +305,10 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
     } else {
       RC_BIT(&p->is_rep0[state], bit);
       if (!bit) {
-        RC_BIT(&p->is_rep0_long[(state << 4) + pos_state], bit);
+        RC_BIT(&p->is_rep0_long[(state << kPosStateBits) + pos_state], bit);
         if (!bit) {
           // One byte from rep0.
-          state = state < kLiteralStates ? 9 : 11;
+          state = state_after_short_rep(state);
           len = 1;
           goto copy;
         }
@@ -305,7 +331,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
         rep0 = d;
       }
       DECODE_LEN(&p->rep_len, pos_state, len);
-      state = state < kLiteralStates ? 8 : 11;
+      state = state_after_long_rep(state);
     }
 
   copy : {
@@ -374,22 +400,22 @@ xz_ret lzma2_decode(lzma2_dec *s, const uint8_t *in, size_t *in_pos, size_t in_s
       break;
     }
     uint32_t control = in[ip];
-    if (control == 0) {
+    if (control == kChunkEnd) {
       ip++;
       ret = XZ_STREAM_END;
       break;
     }
-    // Control 1 (uncompressed) and 0xE0..0xFF reset the dictionary; the first chunk must.
-    if (control == 1 || control >= 0xE0) {
+    // Both kinds of chunk can reset the dictionary; the first chunk must.
+    if (control == kChunkCopyReset || control >= kChunkLzmaDictReset) {
       s->dict_start = op;
       s->need_dict_reset = false;
       s->need_props = true;
-    } else if (s->need_dict_reset || (control > 2 && control < 0x80)) {
+    } else if (s->need_dict_reset || (control > kChunkCopy && control < kChunkLzma)) {
       ret = XZ_DATA_ERROR;
       break;
     }
 
-    if (control < 0x80) {
+    if (control < kChunkLzma) {
       // Uncompressed chunk: 16-bit size - 1, then the bytes.
       if (in_size - ip < 3) {
         ret = XZ_BUF_ERROR;
@@ -409,15 +435,15 @@ xz_ret lzma2_decode(lzma2_dec *s, const uint8_t *in, size_t *in_pos, size_t in_s
     }
 
     // LZMA chunk: control, 16 more bits of size - 1, 16-bit compressed size - 1, and with
-    // control >= 0xC0 the lc/lp/pb byte.
-    size_t head = control >= 0xC0 ? 6 : 5;
+    // new props the lc/lp/pb byte.
+    size_t head = control >= kChunkLzmaNewProps ? 6 : 5;
     if (in_size - ip < head) {
       ret = XZ_BUF_ERROR;
       break;
     }
     size_t usize = ((size_t)(control & 0x1F) << 16 | (size_t)in[ip + 1] << 8 | in[ip + 2]) + 1;
     size_t csize = ((size_t)in[ip + 3] << 8 | in[ip + 4]) + 1;
-    if (control >= 0xC0) {
+    if (control >= kChunkLzmaNewProps) {
       if (!set_props(s, in[ip + 5])) {
         ret = XZ_DATA_ERROR;
         break;
@@ -427,7 +453,7 @@ xz_ret lzma2_decode(lzma2_dec *s, const uint8_t *in, size_t *in_pos, size_t in_s
     } else if (s->need_props) {
       ret = XZ_DATA_ERROR;
       break;
-    } else if (control >= 0xA0) {
+    } else if (control >= kChunkLzmaStateReset) {
       reset_state(s);
     }
     ip += head;

@@ -56,6 +56,28 @@ uint32_t bcj_arm_crc32_words(uint8_t *buf, size_t words, const crc32_slices *s);
 // LZMA probabilities: 11-bit fixed point, all start at one half.
 typedef uint16_t prob;
 
+// The LZMA state: the kinds of the last symbols, oldest first (a literal, a match, a long
+// or a short rep; "nonlit" is a match or rep before the last one). Probabilities are chosen
+// by it; the states below kStateLitMatch follow a literal.
+enum : uint32_t {
+  kStateLitLit,
+  kStateMatchLitLit,
+  kStateRepLitLit,
+  kStateShortRepLitLit,
+  kStateMatchLit,
+  kStateRepLit,
+  kStateShortRepLit,
+  kStateLitMatch,
+  kStateLitLongRep,
+  kStateLitShortRep,
+  kStateNonlitMatch,
+  kStateNonlitRep,
+  kStates
+};
+
+// pos_state: up to 4 low bits of the position (pb <= 4).
+constexpr uint32_t kPosStateBits = 4;
+
 struct lzma_len_probs {
   prob choice, choice2;
   prob low[16 << 3];   // pos_state, 3 bits: lengths 2..9
@@ -64,12 +86,12 @@ struct lzma_len_probs {
 };
 
 struct lzma_probs {
-  prob is_match[12 << 4];      // state, pos_state
-  prob is_rep[12];
-  prob is_rep0[12];
-  prob is_rep1[12];
-  prob is_rep2[12];
-  prob is_rep0_long[12 << 4];  // state, pos_state
+  prob is_match[kStates << kPosStateBits];      // state, pos_state
+  prob is_rep[kStates];
+  prob is_rep0[kStates];
+  prob is_rep1[kStates];
+  prob is_rep2[kStates];
+  prob is_rep0_long[kStates << kPosStateBits];  // state, pos_state
   prob dist_slot[4][64];       // length state, 6-bit slot tree
   prob dist_special[114];      // reverse trees of slots 4..13
   prob dist_align[16];         // low 4 bits of large distances
@@ -80,7 +102,7 @@ struct lzma_probs {
 
 // LZMA2 decoder state that lives across chunks of one block.
 struct lzma2_dec {
-  uint32_t state;               // LZMA state machine, 0..11
+  uint32_t state;               // kStateLitLit..kStateNonlitRep
   uint32_t rep0, rep1, rep2, rep3;  // recent distances, minus one
   uint32_t lc, lp_mask, pb_mask;
   uint32_t dict_size;           // from the block's filter properties
