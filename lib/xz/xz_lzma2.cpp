@@ -46,7 +46,8 @@ void reset_state(lzma2_dec *s) {
   s->rep0 = s->rep1 = s->rep2 = s->rep3 = 0;
   // Only the literal coders that lc and lp select are ever used.
   size_t literal_coders = (size_t)(s->lp_mask + 1) << s->lc;
-  size_t n = (sizeof(lzma_probs) - sizeof(s->probs.literal)) / sizeof(prob) + 0x300 * literal_coders;
+  size_t n =
+      (sizeof(lzma_probs) - sizeof(s->probs.literal)) / sizeof(prob) + 0x300 * literal_coders;
   init_probs(reinterpret_cast<prob *>(&s->probs), n);
 }
 
@@ -73,33 +74,33 @@ bool set_props(lzma2_dec *s, uint32_t b) {
 
 // Range decoder, on locals `range`, `code`, `in` and `in_end` of the caller. Normalising
 // after every bit keeps the byte count exact: a chunk's compressed size is what it reads.
-#define RC_NORMALIZE()                  \
-  do {                                  \
-    if (range < kTop) {                 \
-      if (in == in_end)                 \
-        goto corrupt;                   \
-      range <<= 8;                      \
-      code = (code << 8) | *in++;       \
-    }                                   \
+#define RC_NORMALIZE()            \
+  do {                            \
+    if (range < kTop) {           \
+      if (in == in_end)           \
+        goto corrupt;             \
+      range <<= 8;                \
+      code = (code << 8) | *in++; \
+    }                             \
   } while (0)
 
 // Decodes one bit with probability *(pp) into `bit` (0 or 1).
-#define RC_BIT(pp, bit)                                   \
-  do {                                                    \
-    prob *p_ = (pp);                                      \
-    uint32_t pr_ = *p_;                                   \
-    uint32_t bound_ = (range >> 11) * pr_;                \
-    if (code < bound_) {                                  \
-      range = bound_;                                     \
-      *p_ = (prob)(pr_ + ((2048 - pr_) >> 5));            \
-      bit = 0;                                            \
-    } else {                                              \
-      range -= bound_;                                    \
-      code -= bound_;                                     \
-      *p_ = (prob)(pr_ - (pr_ >> 5));                     \
-      bit = 1;                                            \
-    }                                                     \
-    RC_NORMALIZE();                                       \
+#define RC_BIT(pp, bit)                        \
+  do {                                         \
+    prob *p_ = (pp);                           \
+    uint32_t pr_ = *p_;                        \
+    uint32_t bound_ = (range >> 11) * pr_;     \
+    if (code < bound_) {                       \
+      range = bound_;                          \
+      *p_ = (prob)(pr_ + ((2048 - pr_) >> 5)); \
+      bit = 0;                                 \
+    } else {                                   \
+      range -= bound_;                         \
+      code -= bound_;                          \
+      *p_ = (prob)(pr_ - (pr_ >> 5));          \
+      bit = 1;                                 \
+    }                                          \
+    RC_NORMALIZE();                            \
   } while (0)
 
 // The same without a branch on the bit (literal and tree bits are the least predictable
@@ -108,30 +109,30 @@ bool set_props(lzma2_dec *s, uint32_t b) {
 // the probability up by (2048 - p) >> 5, a 1 bit down by p >> 5, and both are
 // p - ((p - t) >> 5) with an arithmetic shift, t = 2017 for a 0 bit and 0 for a 1 bit.
 #if defined(__arm__)
-#define RC_BIT_SELECT(pp, one)                                          \
-  do {                                                                  \
-    prob *p_ = (pp);                                                    \
-    uint32_t pr_ = *p_;                                                 \
-    uint32_t bound_ = (range >> 11) * pr_;                              \
-    one = code >= bound_;                                               \
-    range = one ? range - bound_ : bound_;                              \
-    code = one ? code - bound_ : code;                                  \
-    uint32_t delta_ = one ? 0u - (pr_ >> 5) : (2048 - pr_) >> 5;        \
-    *p_ = (prob)(pr_ + delta_);                                         \
-    RC_NORMALIZE();                                                     \
+#define RC_BIT_SELECT(pp, one)                                   \
+  do {                                                           \
+    prob *p_ = (pp);                                             \
+    uint32_t pr_ = *p_;                                          \
+    uint32_t bound_ = (range >> 11) * pr_;                       \
+    one = code >= bound_;                                        \
+    range = one ? range - bound_ : bound_;                       \
+    code = one ? code - bound_ : code;                           \
+    uint32_t delta_ = one ? 0u - (pr_ >> 5) : (2048 - pr_) >> 5; \
+    *p_ = (prob)(pr_ + delta_);                                  \
+    RC_NORMALIZE();                                              \
   } while (0)
 #else
-#define RC_BIT_SELECT(pp, one)                                          \
-  do {                                                                  \
-    prob *p_ = (pp);                                                    \
-    uint32_t pr_ = *p_;                                                 \
-    uint32_t bound_ = (range >> 11) * pr_;                              \
-    one = code >= bound_;                                               \
-    uint32_t mask_ = 0u - one;                                          \
-    range = one ? range - bound_ : bound_;                              \
-    code -= bound_ & mask_;                                             \
+#define RC_BIT_SELECT(pp, one)                                             \
+  do {                                                                     \
+    prob *p_ = (pp);                                                       \
+    uint32_t pr_ = *p_;                                                    \
+    uint32_t bound_ = (range >> 11) * pr_;                                 \
+    one = code >= bound_;                                                  \
+    uint32_t mask_ = 0u - one;                                             \
+    range = one ? range - bound_ : bound_;                                 \
+    code -= bound_ & mask_;                                                \
     *p_ = (prob)(pr_ - (uint32_t)((int32_t)(pr_ - (2017 & ~mask_)) >> 5)); \
-    RC_NORMALIZE();                                                     \
+    RC_NORMALIZE();                                                        \
   } while (0)
 #endif
 
@@ -139,71 +140,74 @@ bool set_props(lzma2_dec *s, uint32_t b) {
 // in A32 (GCC's code for the selects takes half as many instructions again): the update
 // and the bit are conditional on the compare's carry, which adc shifts in.
 #if defined(__arm__)
-#define RC_BIT_SYM(pp, sym)                                             \
-  do {                                                                  \
-    prob *p_ = (pp);                                                    \
-    uint32_t pr_, bound_;                                               \
-    asm("ldrh   %[pr], [%[pa]]\n\t"                                     \
-        "mov    %[bd], %[rg], lsr #11\n\t"                              \
-        "mul    %[bd], %[pr], %[bd]\n\t"                                \
-        "cmp    %[cd], %[bd]\n\t"                                       \
-        "movlo  %[rg], %[bd]\n\t"                                       \
-        "rsblo  %[bd], %[pr], #2048\n\t"                                \
-        "addlo  %[pr], %[pr], %[bd], lsr #5\n\t"                        \
-        "subhs  %[rg], %[rg], %[bd]\n\t"                                \
-        "subhs  %[cd], %[cd], %[bd]\n\t"                                \
-        "subhs  %[pr], %[pr], %[pr], lsr #5\n\t"                        \
-        "strh   %[pr], [%[pa]]\n\t"                                     \
-        "adc    %[sy], %[sy], %[sy]"                                    \
-        : [rg] "+&r"(range), [cd] "+&r"(code), [sy] "+&r"(sym),         \
-          [pr] "=&r"(pr_), [bd] "=&r"(bound_), "+m"(*p_)                \
-        : [pa] "r"(p_)                                                  \
-        : "cc");                                                        \
-    RC_NORMALIZE();                                                     \
+#define RC_BIT_SYM(pp, sym)                                                      \
+  do {                                                                           \
+    prob *p_ = (pp);                                                             \
+    uint32_t pr_, bound_;                                                        \
+    asm("ldrh   %[pr], [%[pa]]\n\t"                                              \
+        "mov    %[bd], %[rg], lsr #11\n\t"                                       \
+        "mul    %[bd], %[pr], %[bd]\n\t"                                         \
+        "cmp    %[cd], %[bd]\n\t"                                                \
+        "movlo  %[rg], %[bd]\n\t"                                                \
+        "rsblo  %[bd], %[pr], #2048\n\t"                                         \
+        "addlo  %[pr], %[pr], %[bd], lsr #5\n\t"                                 \
+        "subhs  %[rg], %[rg], %[bd]\n\t"                                         \
+        "subhs  %[cd], %[cd], %[bd]\n\t"                                         \
+        "subhs  %[pr], %[pr], %[pr], lsr #5\n\t"                                 \
+        "strh   %[pr], [%[pa]]\n\t"                                              \
+        "adc    %[sy], %[sy], %[sy]"                                             \
+        : [rg] "+&r"(range), [cd] "+&r"(code), [sy] "+&r"(sym), [pr] "=&r"(pr_), \
+          [bd] "=&r"(bound_), "+m"(*p_)                                          \
+        : [pa] "r"(p_)                                                           \
+        : "cc");                                                                 \
+    RC_NORMALIZE();                                                              \
   } while (0)
 #else
-#define RC_BIT_SYM(pp, sym)                                             \
-  do {                                                                  \
-    uint32_t b_;                                                        \
-    RC_BIT_SELECT(pp, b_);                                              \
-    sym = (sym << 1) | b_;                                              \
+#define RC_BIT_SYM(pp, sym) \
+  do {                      \
+    uint32_t b_;            \
+    RC_BIT_SELECT(pp, b_);  \
+    sym = (sym << 1) | b_;  \
   } while (0)
 #endif
 
 // Bit tree of n bits, most significant first; `sym` ends as the value.
-#define RC_TREE(probs, n, sym)                            \
-  do {                                                    \
-    prob *t_ = (probs);                                   \
-    sym = 1;                                              \
-    _Pragma("GCC unroll 8")                               \
-    for (uint32_t k_ = 0; k_ < (n); k_++)                 \
-      RC_BIT_SYM(t_ + sym, sym);                          \
-    sym -= 1u << (n);                                     \
+// Kept as written: the formatter would join the _Pragma and the loop into one line.
+// clang-format off
+#define RC_TREE(probs, n, sym)            \
+  do {                                    \
+    prob *t_ = (probs);                   \
+    sym = 1;                              \
+    _Pragma("GCC unroll 8")               \
+    for (uint32_t k_ = 0; k_ < (n); k_++) \
+      RC_BIT_SYM(t_ + sym, sym);          \
+    sym -= 1u << (n);                     \
   } while (0)
+// clang-format on
 
 // Length 2..273 from one of the two length coders.
-#define DECODE_LEN(lp, pos_state, len)                    \
-  do {                                                    \
-    uint32_t c_, v_;                                      \
-    RC_BIT(&(lp)->choice, c_);                            \
-    if (!c_) {                                            \
-      RC_TREE((lp)->low + ((pos_state) << 3), 3, v_);     \
-      len = 2 + v_;                                       \
-    } else {                                              \
-      RC_BIT(&(lp)->choice2, c_);                         \
-      if (!c_) {                                          \
-        RC_TREE((lp)->mid + ((pos_state) << 3), 3, v_);   \
-        len = 10 + v_;                                    \
-      } else {                                            \
-        RC_TREE((lp)->high, 8, v_);                       \
-        len = 18 + v_;                                    \
-      }                                                   \
-    }                                                     \
+#define DECODE_LEN(lp, pos_state, len)                  \
+  do {                                                  \
+    uint32_t c_, v_;                                    \
+    RC_BIT(&(lp)->choice, c_);                          \
+    if (!c_) {                                          \
+      RC_TREE((lp)->low + ((pos_state) << 3), 3, v_);   \
+      len = 2 + v_;                                     \
+    } else {                                            \
+      RC_BIT(&(lp)->choice2, c_);                       \
+      if (!c_) {                                        \
+        RC_TREE((lp)->mid + ((pos_state) << 3), 3, v_); \
+        len = 10 + v_;                                  \
+      } else {                                          \
+        RC_TREE((lp)->high, 8, v_);                     \
+        len = 18 + v_;                                  \
+      }                                                 \
+    }                                                   \
   } while (0)
 
 // Decodes one LZMA chunk: compressed bytes [in, in_end), output [pos, end) of out.
-xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_t *out,
-                  size_t pos, size_t end) {
+xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_t *out, size_t pos,
+                  size_t end) {
   if (in_end - in < 5 || in[0] != 0)
     return XZ_DATA_ERROR;
   uint32_t range = 0xFFFFFFFF;
@@ -390,8 +394,8 @@ void lzma2_start(lzma2_dec *s, uint32_t dict_size) {
   s->need_props = true;
 }
 
-xz_ret lzma2_decode(lzma2_dec *s, const uint8_t *in, size_t *in_pos, size_t in_size,
-                    uint8_t *out, size_t *out_pos, size_t out_size) {
+xz_ret lzma2_decode(lzma2_dec *s, const uint8_t *in, size_t *in_pos, size_t in_size, uint8_t *out,
+                    size_t *out_pos, size_t out_size) {
   size_t ip = *in_pos, op = *out_pos;
   xz_ret ret;
   for (;;) {
