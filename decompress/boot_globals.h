@@ -11,7 +11,7 @@
 extern "C" {
 extern uint32_t arena_start BOOT_GOT;
 extern uint32_t arena_end BOOT_GOT;
-extern uint32_t arena_next BOOT_GOT;      // 0: nothing handed out yet
+extern uint32_t arena_next BOOT_GOT;  // 0: nothing handed out yet
 extern int32_t arena_alloc_count BOOT_GOT;
 
 // The XZ stream; decompressed_size_word follows it, image_payload_end follows that.

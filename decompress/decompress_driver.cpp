@@ -3,8 +3,7 @@
 #include "decompress/boot_globals.h"
 #include "image_info.h"
 
-extern "C" int32_t run_payload_decompression(uint32_t destination, uint32_t start,
-                                             uint32_t end) {
+extern "C" int32_t run_payload_decompression(uint32_t destination, uint32_t start, uint32_t end) {
   arena_start = start;
   arena_end = end;
   emit_text("Uncompressing Vorel...");
@@ -15,7 +14,8 @@ extern "C" int32_t run_payload_decompression(uint32_t destination, uint32_t star
   int32_t r = xz_decompress_image(in, in_size,
                                   reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(destination)),
                                   image_decompressed_size(), fatal_halt);
-  if (r != 0) fatal_halt("decompressor returned an error");
+  if (r != 0)
+    fatal_halt("decompressor returned an error");
   emit_text(" done, booting the kernel.\n");
   return 0;
 }

@@ -2,5 +2,6 @@
 #include "image_decompress.h"
 
 extern "C" void emit_text(const char *text) {
-  for (; *text != '\0'; ++text) emit_char(*text);
+  for (; *text != '\0'; ++text)
+    emit_char(*text);
 }

@@ -6,7 +6,8 @@ extern "C" void fatal_halt(const char *message) {
   emit_text(message);
   emit_text("\n\n -- System halted");
   // Spin on one instruction; no processor state is touched.
-  for (;;) __asm__ volatile("" ::: "memory");
+  for (;;)
+    __asm__ volatile("" ::: "memory");
 }
 
 extern "C" void report_div_by_zero(void) { fatal_halt("Attempting division by 0!"); }

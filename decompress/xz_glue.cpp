@@ -7,13 +7,17 @@ namespace {
 
 const char *message_for(enum xz_ret ret) {
   switch (ret) {
-    case XZ_MEM_ERROR: return "XZ decompressor ran out of memory";
-    case XZ_FORMAT_ERROR: return "Input is not in the XZ format (wrong magic bytes)";
+    case XZ_MEM_ERROR:
+      return "XZ decompressor ran out of memory";
+    case XZ_FORMAT_ERROR:
+      return "Input is not in the XZ format (wrong magic bytes)";
     case XZ_OPTIONS_ERROR:
       return "Input was encoded with settings that are not supported by this XZ decoder";
     case XZ_DATA_ERROR:
-    case XZ_BUF_ERROR: return XZ_CORRUPT_MESSAGE;
-    default: return "Bug in the XZ decompressor";
+    case XZ_BUF_ERROR:
+      return XZ_CORRUPT_MESSAGE;
+    default:
+      return "Bug in the XZ decompressor";
   }
 }
 
@@ -36,8 +40,10 @@ extern "C" int32_t xz_decompress_image(const uint8_t *in, uint32_t in_size, uint
   buf.out_size = out_size;  // more output than that is XZ_BUF_ERROR
   enum xz_ret ret = xz_dec_run(dec, &buf);
   xz_dec_end(dec);
-  if (ret == XZ_STREAM_END && buf.out_pos != out_size) ret = XZ_DATA_ERROR;  // ended short
-  if (ret == XZ_STREAM_END) return 0;
+  if (ret == XZ_STREAM_END && buf.out_pos != out_size)
+    ret = XZ_DATA_ERROR;  // ended short
+  if (ret == XZ_STREAM_END)
+    return 0;
   error(message_for(ret));
   return -1;
 }

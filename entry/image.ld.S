@@ -45,7 +45,7 @@ SECTIONS
 		KEEP(*(.payload))
 	} :text
 
-	. = ALIGN(IMAGE_PAGE_SIZE);
+	. = ALIGN(EFI_PAGE_SIZE);
 	.data : {
 		_data_start = .;
 		_got_start = .;

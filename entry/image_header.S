@@ -46,7 +46,7 @@ optional_header:			// 0x58
 	.word IMAGE_HEADERS_SIZE	// BaseOfCode
 	.word AT(_data_start)		// BaseOfData
 	.word 0				// ImageBase
-	.word IMAGE_PAGE_SIZE		// SectionAlignment
+	.word EFI_PAGE_SIZE		// SectionAlignment
 	.word PE_FILE_ALIGNMENT		// FileAlignment
 	.short 0, 0			// operating-system version
 	.short 1, 0			// image version

@@ -22,7 +22,6 @@ int32_t xz_decompress_image(const uint8_t *in, uint32_t in_size, uint8_t *out, u
 
 #define XZ_CORRUPT_MESSAGE "XZ-compressed data is corrupt"
 
-
 // Bump allocator over the arena; blocks are 4-byte aligned, reused only when all are freed.
 void *arena_alloc(int32_t size);
 void arena_free(void *block);

@@ -3,6 +3,8 @@
 #ifndef VOREL_IMAGE_LAYOUT_H
 #define VOREL_IMAGE_LAYOUT_H
 
+#include "page_size.h"  // EFI_PAGE_SIZE: .data starts on such a boundary
+
 // image_entry_header
 #define ENTRY_HEADER_MAGIC 0x016F2818
 #define ENDIAN_MARK 0x04030201
@@ -11,9 +13,8 @@
 #define PE_HEADER_OFFSET 0x40
 
 // File and memory layout
-#define IMAGE_HEADERS_SIZE 0x1000    // headers; the code starts here (boot_entry)
-#define IMAGE_PAGE_SIZE 0x1000       // .data starts on such a boundary
-#define IMAGE_DATA_FILE_SIZE 0x200   // bytes of .data in the file: GOT, initialised globals
+#define IMAGE_HEADERS_SIZE 0x1000   // headers; the code starts here (boot_entry)
+#define IMAGE_DATA_FILE_SIZE 0x200  // bytes of .data in the file: GOT, initialised globals
 #define PE_FILE_ALIGNMENT 0x200
 #define STACK_SIZE 0x1000
 #define ARENA_SIZE 0x10000
@@ -21,7 +22,7 @@
 #define HYP_VECTOR_ALIGN 32
 
 // "KLSZ" tag of ext_table
-#define EXT_TAG_KLSZ 0x5A534C4B      // the bytes "KLSZ" read as a little-endian word
+#define EXT_TAG_KLSZ 0x5A534C4B  // the bytes "KLSZ" read as a little-endian word
 #define EXT_TAG_KLSZ_WORDS 6
 
 // Classic entry
@@ -38,7 +39,7 @@
 #define PSR_MODE_USR 0x10
 #define PSR_MODE_SVC 0x13
 #define PSR_MODE_HYP 0x1A
-#define PSR_SVC_MASKED 0xD3          // SVC with IRQ and FIQ masked
+#define PSR_SVC_MASKED 0xD3  // SVC with IRQ and FIQ masked
 #define PSR_A_BIT 0x100
 #define MACHINE_NUMBER_UEFI 0xFFFFFFFF
 

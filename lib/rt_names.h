@@ -8,8 +8,11 @@
 #endif
 
 // Declares a global function symbol; in the image it is hidden like all image code.
+// Assembler statements, which the C++ formatter would break.
+// clang-format off
 #if defined(VOREL_IMAGE)
 #define RT_FUNC(name) .global RT_SYM(name); .hidden RT_SYM(name); .type RT_SYM(name), %function
 #else
 #define RT_FUNC(name) .global RT_SYM(name); .type RT_SYM(name), %function
 #endif
+// clang-format on

@@ -1,6 +1,7 @@
 // Device-path nodes: a type, a subtype and a little-endian 16-bit length of the whole node.
 #pragma once
 
+#include "byte_order.h"
 #include "efi/types.h"
 
 struct EFI_DEVICE_PATH_PROTOCOL {
@@ -39,7 +40,7 @@ struct FILEPATH_DEVICE_PATH {
 };
 
 inline UINT16 efi_device_path_node_length(const EFI_DEVICE_PATH_PROTOCOL *node) {
-  return (UINT16)(node->Length[0] | (node->Length[1] << 8));
+  return load_le16(node->Length);
 }
 
 inline bool efi_device_path_is_end(const EFI_DEVICE_PATH_PROTOCOL *node) {

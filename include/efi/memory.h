@@ -2,6 +2,7 @@
 #pragma once
 
 #include "efi/types.h"
+#include "page_size.h"
 
 enum : UINT32 {
   EfiReservedMemoryType = 0,
@@ -28,9 +29,6 @@ enum : UINT32 {
   AllocateMaxAddress = 1,
   AllocateAddress = 2,
 };
-
-#define EFI_PAGE_SIZE 0x1000u
-#define EFI_PAGE_SHIFT 12
 
 #define EFI_MEMORY_UC 0x0000000000000001ull
 #define EFI_MEMORY_WC 0x0000000000000002ull

@@ -6,8 +6,7 @@
 typedef EFI_GUID EFI_RNG_ALGORITHM;
 
 struct EFI_RNG_PROTOCOL;
-typedef EFI_STATUS(EFIAPI *EFI_RNG_GET_INFO)(EFI_RNG_PROTOCOL *This,
-                                             UINTN *RNGAlgorithmListSize,
+typedef EFI_STATUS(EFIAPI *EFI_RNG_GET_INFO)(EFI_RNG_PROTOCOL *This, UINTN *RNGAlgorithmListSize,
                                              EFI_RNG_ALGORITHM *RNGAlgorithmList);
 typedef EFI_STATUS(EFIAPI *EFI_RNG_GET_RNG)(EFI_RNG_PROTOCOL *This,
                                             const EFI_RNG_ALGORITHM *RNGAlgorithm,

@@ -34,19 +34,16 @@ struct EFI_CAPSULE_HEADER {
 
 typedef EFI_STATUS(EFIAPI *EFI_GET_TIME)(EFI_TIME *Time, EFI_TIME_CAPABILITIES *Capabilities);
 typedef EFI_STATUS(EFIAPI *EFI_SET_TIME)(EFI_TIME *Time);
-typedef EFI_STATUS(EFIAPI *EFI_GET_WAKEUP_TIME)(BOOLEAN *Enabled, BOOLEAN *Pending,
-                                                EFI_TIME *Time);
+typedef EFI_STATUS(EFIAPI *EFI_GET_WAKEUP_TIME)(BOOLEAN *Enabled, BOOLEAN *Pending, EFI_TIME *Time);
 typedef EFI_STATUS(EFIAPI *EFI_SET_WAKEUP_TIME)(BOOLEAN Enable, EFI_TIME *Time);
-typedef EFI_STATUS(EFIAPI *EFI_SET_VIRTUAL_ADDRESS_MAP)(UINTN MemoryMapSize,
-                                                        UINTN DescriptorSize,
+typedef EFI_STATUS(EFIAPI *EFI_SET_VIRTUAL_ADDRESS_MAP)(UINTN MemoryMapSize, UINTN DescriptorSize,
                                                         UINT32 DescriptorVersion,
                                                         EFI_MEMORY_DESCRIPTOR *VirtualMap);
 typedef EFI_STATUS(EFIAPI *EFI_CONVERT_POINTER)(UINTN DebugDisposition, void **Address);
 typedef EFI_STATUS(EFIAPI *EFI_GET_VARIABLE)(CHAR16 *VariableName, const EFI_GUID *VendorGuid,
                                              UINT32 *Attributes, UINTN *DataSize, void *Data);
 typedef EFI_STATUS(EFIAPI *EFI_GET_NEXT_VARIABLE_NAME)(UINTN *VariableNameSize,
-                                                       CHAR16 *VariableName,
-                                                       EFI_GUID *VendorGuid);
+                                                       CHAR16 *VariableName, EFI_GUID *VendorGuid);
 typedef EFI_STATUS(EFIAPI *EFI_SET_VARIABLE)(CHAR16 *VariableName, const EFI_GUID *VendorGuid,
                                              UINT32 Attributes, UINTN DataSize, void *Data);
 typedef EFI_STATUS(EFIAPI *EFI_GET_NEXT_HIGH_MONO_COUNT)(UINT32 *HighCount);
@@ -92,8 +89,7 @@ static_assert(offsetof(EFI_RUNTIME_SERVICES, QueryVariableInfo) == 24 + 13 * siz
               "QueryVariableInfo");
 #if UINTPTR_MAX == 0xffffffffu
 static_assert(sizeof(EFI_RUNTIME_SERVICES) == 80, "EFI_RUNTIME_SERVICES 32-bit size");
-static_assert(offsetof(EFI_RUNTIME_SERVICES, SetVirtualAddressMap) == 0x28,
-              "SetVirtualAddressMap");
+static_assert(offsetof(EFI_RUNTIME_SERVICES, SetVirtualAddressMap) == 0x28, "SetVirtualAddressMap");
 static_assert(offsetof(EFI_RUNTIME_SERVICES, GetVariable) == 0x30, "GetVariable");
 static_assert(offsetof(EFI_RUNTIME_SERVICES, ResetSystem) == 0x40, "ResetSystem");
 #endif

@@ -64,8 +64,9 @@ typedef EFI_STATUS(EFIAPI *EFI_TCG2_GET_ACTIVE_PCR_BANKS)(EFI_TCG2_PROTOCOL *Thi
                                                           UINT32 *ActivePcrBanks);
 typedef EFI_STATUS(EFIAPI *EFI_TCG2_SET_ACTIVE_PCR_BANKS)(EFI_TCG2_PROTOCOL *This,
                                                           UINT32 ActivePcrBanks);
-typedef EFI_STATUS(EFIAPI *EFI_TCG2_GET_RESULT_OF_SET_ACTIVE_PCR_BANKS)(
-    EFI_TCG2_PROTOCOL *This, UINT32 *OperationPresent, UINT32 *Response);
+typedef EFI_STATUS(EFIAPI *EFI_TCG2_GET_RESULT_OF_SET_ACTIVE_PCR_BANKS)(EFI_TCG2_PROTOCOL *This,
+                                                                        UINT32 *OperationPresent,
+                                                                        UINT32 *Response);
 
 struct EFI_TCG2_PROTOCOL {
   EFI_TCG2_GET_CAPABILITY GetCapability;

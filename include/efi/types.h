@@ -51,8 +51,10 @@ struct EFI_GUID {
 };
 
 // GUIDs are written as in their text form: Data1-Data2-Data3-Data4[0..1]-Data4[2..7].
-#define EFI_GUID_INIT(d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7) \
-  { (d1), (d2), (d3), { (b0), (b1), (b2), (b3), (b4), (b5), (b6), (b7) } }
+#define EFI_GUID_INIT(d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7)        \
+  {                                                                      \
+    (d1), (d2), (d3), { (b0), (b1), (b2), (b3), (b4), (b5), (b6), (b7) } \
+  }
 
 inline bool efi_guid_equal(const EFI_GUID &a, const EFI_GUID &b) {
   const UINT8 *p = reinterpret_cast<const UINT8 *>(&a);

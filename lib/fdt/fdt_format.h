@@ -9,33 +9,33 @@ typedef uint32_t fdt32_t;
 typedef uint64_t fdt64_t;
 
 struct fdt_header {
-	fdt32_t magic;
-	fdt32_t totalsize;
-	fdt32_t off_dt_struct;
-	fdt32_t off_dt_strings;
-	fdt32_t off_mem_rsvmap;
-	fdt32_t version;
-	fdt32_t last_comp_version;
-	fdt32_t boot_cpuid_phys;    // version 2 on
-	fdt32_t size_dt_strings;    // version 3 on
-	fdt32_t size_dt_struct;     // version 17 on
+  fdt32_t magic;
+  fdt32_t totalsize;
+  fdt32_t off_dt_struct;
+  fdt32_t off_dt_strings;
+  fdt32_t off_mem_rsvmap;
+  fdt32_t version;
+  fdt32_t last_comp_version;
+  fdt32_t boot_cpuid_phys;  // version 2 on
+  fdt32_t size_dt_strings;  // version 3 on
+  fdt32_t size_dt_struct;   // version 17 on
 };
 
 struct fdt_reserve_entry {
-	fdt64_t address;
-	fdt64_t size;
+  fdt64_t address;
+  fdt64_t size;
 };
 
 struct fdt_node_header {
-	fdt32_t tag;
-	char name[];
+  fdt32_t tag;
+  char name[];
 };
 
 struct fdt_property {
-	fdt32_t tag;
-	fdt32_t len;
-	fdt32_t nameoff;
-	char data[];
+  fdt32_t tag;
+  fdt32_t len;
+  fdt32_t nameoff;
+  char data[];
 };
 
 #define FDT_MAGIC 0xd00dfeed

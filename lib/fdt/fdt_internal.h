@@ -14,14 +14,12 @@ constexpr uint32_t RSV_ENTRY_SIZE = sizeof(struct fdt_reserve_entry);
 constexpr uint32_t PROP_HEADER_SIZE = sizeof(struct fdt_property);
 
 // Big-endian header word at byte offset `field` (the caller has checked alignment).
-inline uint32_t header_word(const void *fdt, uint32_t field)
-{
-	return fdt32_ld((const fdt32_t *)((const char *)fdt + field));
+inline uint32_t header_word(const void *fdt, uint32_t field) {
+  return fdt32_ld((const fdt32_t *)((const char *)fdt + field));
 }
 
-inline uint32_t tag_align(uint32_t x)
-{
-	return (x + (FDT_TAGSIZE - 1)) & ~(uint32_t)(FDT_TAGSIZE - 1);
+inline uint32_t tag_align(uint32_t x) {
+  return (x + (FDT_TAGSIZE - 1)) & ~(uint32_t)(FDT_TAGSIZE - 1);
 }
 
 // The checks every read routine starts with: alignment, magic, version and a totalsize
@@ -40,9 +38,8 @@ const char *struct_range(const void *fdt, uint64_t offset, uint64_t len);
 uint32_t struct_avail(const void *fdt, uint32_t offset);
 
 // Unchecked address of a structure-block offset.
-inline char *struct_at(const void *fdt, int offset)
-{
-	return (char *)fdt + fdt_off_dt_struct(fdt) + offset;
+inline char *struct_at(const void *fdt, int offset) {
+  return (char *)fdt + fdt_off_dt_struct(fdt) + offset;
 }
 
 // Offset after the node's or property's tag at `offset`, or -FDT_ERR_BADOFFSET when no

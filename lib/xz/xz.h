@@ -38,15 +38,15 @@ enum xz_mode {
 };
 
 enum xz_ret {
-  XZ_OK,                // not returned in single-call mode
-  XZ_STREAM_END,        // the stream was decoded and all its checks passed
-  XZ_UNSUPPORTED_CHECK, // not returned: an unsupported check is XZ_OPTIONS_ERROR
-  XZ_MEM_ERROR,         // not returned by xz_dec_run
-  XZ_MEMLIMIT_ERROR,    // not returned by xz_dec_run
-  XZ_FORMAT_ERROR,      // no XZ magic bytes at the start of the input
-  XZ_OPTIONS_ERROR,     // check type, filter, property or reserved bit not supported
-  XZ_DATA_ERROR,        // corrupt data: a CRC, size, index, footer or LZMA2 mismatch
-  XZ_BUF_ERROR,         // the input ended early, or the output does not fit in out_size
+  XZ_OK,                 // not returned in single-call mode
+  XZ_STREAM_END,         // the stream was decoded and all its checks passed
+  XZ_UNSUPPORTED_CHECK,  // not returned: an unsupported check is XZ_OPTIONS_ERROR
+  XZ_MEM_ERROR,          // not returned by xz_dec_run
+  XZ_MEMLIMIT_ERROR,     // not returned by xz_dec_run
+  XZ_FORMAT_ERROR,       // no XZ magic bytes at the start of the input
+  XZ_OPTIONS_ERROR,      // check type, filter, property or reserved bit not supported
+  XZ_DATA_ERROR,         // corrupt data: a CRC, size, index, footer or LZMA2 mismatch
+  XZ_BUF_ERROR,          // the input ended early, or the output does not fit in out_size
 };
 
 struct xz_dec;

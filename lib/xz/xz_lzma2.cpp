@@ -8,7 +8,33 @@ namespace {
 
 constexpr uint32_t kTop = 1u << 24;
 constexpr uint32_t kProbInit = 1024;
-constexpr uint32_t kLiteralStates = 7;  // states below this one follow a literal
+constexpr uint32_t kLiteralStates = kStateLitMatch;  // states below this one follow a literal
+
+// The LZMA2 control byte that starts each chunk.
+constexpr uint32_t kChunkEnd = 0x00;
+constexpr uint32_t kChunkCopyReset = 0x01;       // uncompressed, dictionary reset
+constexpr uint32_t kChunkCopy = 0x02;            // uncompressed
+constexpr uint32_t kChunkLzma = 0x80;            // LZMA; bits 4..0 are size bits 20..16
+constexpr uint32_t kChunkLzmaStateReset = 0xA0;  // and a state reset
+constexpr uint32_t kChunkLzmaNewProps = 0xC0;    // and new lc/lp/pb (a state reset too)
+constexpr uint32_t kChunkLzmaDictReset = 0xE0;   // and a dictionary reset (new props too)
+
+// The state after each kind of symbol. After a literal, 0..3 become kStateLitLit, 4..9
+// become 1..6 and 10, 11 become 4, 5: the history moves one symbol on.
+constexpr uint32_t state_after_literal(uint32_t s) {
+  return s < kStateMatchLit ? kStateLitLit
+                            : (s < kStateNonlitMatch ? s - (kStateMatchLit - kStateMatchLitLit)
+                                                     : s - (kStateNonlitMatch - kStateMatchLit));
+}
+constexpr uint32_t state_after_match(uint32_t s) {
+  return s < kLiteralStates ? kStateLitMatch : kStateNonlitMatch;
+}
+constexpr uint32_t state_after_long_rep(uint32_t s) {
+  return s < kLiteralStates ? kStateLitLongRep : kStateNonlitRep;
+}
+constexpr uint32_t state_after_short_rep(uint32_t s) {
+  return s < kLiteralStates ? kStateLitShortRep : kStateNonlitRep;
+}
 
 void init_probs(prob *p, size_t n) {
   for (size_t i = 0; i < n; i++)
@@ -16,11 +42,12 @@ void init_probs(prob *p, size_t n) {
 }
 
 void reset_state(lzma2_dec *s) {
-  s->state = 0;
+  s->state = kStateLitLit;
   s->rep0 = s->rep1 = s->rep2 = s->rep3 = 0;
   // Only the literal coders that lc and lp select are ever used.
   size_t literal_coders = (size_t)(s->lp_mask + 1) << s->lc;
-  size_t n = (sizeof(lzma_probs) - sizeof(s->probs.literal)) / sizeof(prob) + 0x300 * literal_coders;
+  size_t n =
+      (sizeof(lzma_probs) - sizeof(s->probs.literal)) / sizeof(prob) + 0x300 * literal_coders;
   init_probs(reinterpret_cast<prob *>(&s->probs), n);
 }
 
@@ -47,33 +74,33 @@ bool set_props(lzma2_dec *s, uint32_t b) {
 
 // Range decoder, on locals `range`, `code`, `in` and `in_end` of the caller. Normalising
 // after every bit keeps the byte count exact: a chunk's compressed size is what it reads.
-#define RC_NORMALIZE()                  \
-  do {                                  \
-    if (range < kTop) {                 \
-      if (in == in_end)                 \
-        goto corrupt;                   \
-      range <<= 8;                      \
-      code = (code << 8) | *in++;       \
-    }                                   \
+#define RC_NORMALIZE()            \
+  do {                            \
+    if (range < kTop) {           \
+      if (in == in_end)           \
+        goto corrupt;             \
+      range <<= 8;                \
+      code = (code << 8) | *in++; \
+    }                             \
   } while (0)
 
 // Decodes one bit with probability *(pp) into `bit` (0 or 1).
-#define RC_BIT(pp, bit)                                   \
-  do {                                                    \
-    prob *p_ = (pp);                                      \
-    uint32_t pr_ = *p_;                                   \
-    uint32_t bound_ = (range >> 11) * pr_;                \
-    if (code < bound_) {                                  \
-      range = bound_;                                     \
-      *p_ = (prob)(pr_ + ((2048 - pr_) >> 5));            \
-      bit = 0;                                            \
-    } else {                                              \
-      range -= bound_;                                    \
-      code -= bound_;                                     \
-      *p_ = (prob)(pr_ - (pr_ >> 5));                     \
-      bit = 1;                                            \
-    }                                                     \
-    RC_NORMALIZE();                                       \
+#define RC_BIT(pp, bit)                        \
+  do {                                         \
+    prob *p_ = (pp);                           \
+    uint32_t pr_ = *p_;                        \
+    uint32_t bound_ = (range >> 11) * pr_;     \
+    if (code < bound_) {                       \
+      range = bound_;                          \
+      *p_ = (prob)(pr_ + ((2048 - pr_) >> 5)); \
+      bit = 0;                                 \
+    } else {                                   \
+      range -= bound_;                         \
+      code -= bound_;                          \
+      *p_ = (prob)(pr_ - (pr_ >> 5));          \
+      bit = 1;                                 \
+    }                                          \
+    RC_NORMALIZE();                            \
   } while (0)
 
 // The same without a branch on the bit (literal and tree bits are the least predictable
@@ -82,30 +109,30 @@ bool set_props(lzma2_dec *s, uint32_t b) {
 // the probability up by (2048 - p) >> 5, a 1 bit down by p >> 5, and both are
 // p - ((p - t) >> 5) with an arithmetic shift, t = 2017 for a 0 bit and 0 for a 1 bit.
 #if defined(__arm__)
-#define RC_BIT_SELECT(pp, one)                                          \
-  do {                                                                  \
-    prob *p_ = (pp);                                                    \
-    uint32_t pr_ = *p_;                                                 \
-    uint32_t bound_ = (range >> 11) * pr_;                              \
-    one = code >= bound_;                                               \
-    range = one ? range - bound_ : bound_;                              \
-    code = one ? code - bound_ : code;                                  \
-    uint32_t delta_ = one ? 0u - (pr_ >> 5) : (2048 - pr_) >> 5;        \
-    *p_ = (prob)(pr_ + delta_);                                         \
-    RC_NORMALIZE();                                                     \
+#define RC_BIT_SELECT(pp, one)                                   \
+  do {                                                           \
+    prob *p_ = (pp);                                             \
+    uint32_t pr_ = *p_;                                          \
+    uint32_t bound_ = (range >> 11) * pr_;                       \
+    one = code >= bound_;                                        \
+    range = one ? range - bound_ : bound_;                       \
+    code = one ? code - bound_ : code;                           \
+    uint32_t delta_ = one ? 0u - (pr_ >> 5) : (2048 - pr_) >> 5; \
+    *p_ = (prob)(pr_ + delta_);                                  \
+    RC_NORMALIZE();                                              \
   } while (0)
 #else
-#define RC_BIT_SELECT(pp, one)                                          \
-  do {                                                                  \
-    prob *p_ = (pp);                                                    \
-    uint32_t pr_ = *p_;                                                 \
-    uint32_t bound_ = (range >> 11) * pr_;                              \
-    one = code >= bound_;                                               \
-    uint32_t mask_ = 0u - one;                                          \
-    range = one ? range - bound_ : bound_;                              \
-    code -= bound_ & mask_;                                             \
+#define RC_BIT_SELECT(pp, one)                                             \
+  do {                                                                     \
+    prob *p_ = (pp);                                                       \
+    uint32_t pr_ = *p_;                                                    \
+    uint32_t bound_ = (range >> 11) * pr_;                                 \
+    one = code >= bound_;                                                  \
+    uint32_t mask_ = 0u - one;                                             \
+    range = one ? range - bound_ : bound_;                                 \
+    code -= bound_ & mask_;                                                \
     *p_ = (prob)(pr_ - (uint32_t)((int32_t)(pr_ - (2017 & ~mask_)) >> 5)); \
-    RC_NORMALIZE();                                                     \
+    RC_NORMALIZE();                                                        \
   } while (0)
 #endif
 
@@ -113,37 +140,39 @@ bool set_props(lzma2_dec *s, uint32_t b) {
 // in A32 (GCC's code for the selects takes half as many instructions again): the update
 // and the bit are conditional on the compare's carry, which adc shifts in.
 #if defined(__arm__)
-#define RC_BIT_SYM(pp, sym)                                             \
-  do {                                                                  \
-    prob *p_ = (pp);                                                    \
-    uint32_t pr_, bound_;                                               \
-    asm("ldrh   %[pr], [%[pa]]\n\t"                                     \
-        "mov    %[bd], %[rg], lsr #11\n\t"                              \
-        "mul    %[bd], %[pr], %[bd]\n\t"                                \
-        "cmp    %[cd], %[bd]\n\t"                                       \
-        "movlo  %[rg], %[bd]\n\t"                                       \
-        "rsblo  %[bd], %[pr], #2048\n\t"                                \
-        "addlo  %[pr], %[pr], %[bd], lsr #5\n\t"                        \
-        "subhs  %[rg], %[rg], %[bd]\n\t"                                \
-        "subhs  %[cd], %[cd], %[bd]\n\t"                                \
-        "subhs  %[pr], %[pr], %[pr], lsr #5\n\t"                        \
-        "strh   %[pr], [%[pa]]\n\t"                                     \
-        "adc    %[sy], %[sy], %[sy]"                                    \
-        : [rg] "+&r"(range), [cd] "+&r"(code), [sy] "+&r"(sym),         \
-          [pr] "=&r"(pr_), [bd] "=&r"(bound_), "+m"(*p_)                \
-        : [pa] "r"(p_)                                                  \
-        : "cc");                                                        \
-    RC_NORMALIZE();                                                     \
+#define RC_BIT_SYM(pp, sym)                                                      \
+  do {                                                                           \
+    prob *p_ = (pp);                                                             \
+    uint32_t pr_, bound_;                                                        \
+    asm("ldrh   %[pr], [%[pa]]\n\t"                                              \
+        "mov    %[bd], %[rg], lsr #11\n\t"                                       \
+        "mul    %[bd], %[pr], %[bd]\n\t"                                         \
+        "cmp    %[cd], %[bd]\n\t"                                                \
+        "movlo  %[rg], %[bd]\n\t"                                                \
+        "rsblo  %[bd], %[pr], #2048\n\t"                                         \
+        "addlo  %[pr], %[pr], %[bd], lsr #5\n\t"                                 \
+        "subhs  %[rg], %[rg], %[bd]\n\t"                                         \
+        "subhs  %[cd], %[cd], %[bd]\n\t"                                         \
+        "subhs  %[pr], %[pr], %[pr], lsr #5\n\t"                                 \
+        "strh   %[pr], [%[pa]]\n\t"                                              \
+        "adc    %[sy], %[sy], %[sy]"                                             \
+        : [rg] "+&r"(range), [cd] "+&r"(code), [sy] "+&r"(sym), [pr] "=&r"(pr_), \
+          [bd] "=&r"(bound_), "+m"(*p_)                                          \
+        : [pa] "r"(p_)                                                           \
+        : "cc");                                                                 \
+    RC_NORMALIZE();                                                              \
   } while (0)
 #else
-#define RC_BIT_SYM(pp, sym)                                             \
-  do {                                                                  \
-    uint32_t b_;                                                        \
-    RC_BIT_SELECT(pp, b_);                                              \
-    sym = (sym << 1) | b_;                                              \
+#define RC_BIT_SYM(pp, sym) \
+  do {                      \
+    uint32_t b_;            \
+    RC_BIT_SELECT(pp, b_);  \
+    sym = (sym << 1) | b_;  \
   } while (0)
 #endif
 
+// Kept as written: the formatter would join each _Pragma and its loop into one line.
+// clang-format off
 #if defined(__arm__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 // Walks a bit tree of n bits from its root, most significant bit first: `sym` ends as
 // 1 followed by the bits.
@@ -188,25 +217,26 @@ bool set_props(lzma2_dec *s, uint32_t b) {
     RC_WALK(probs, n, sym);                               \
     sym -= 1u << (n);                                     \
   } while (0)
+// clang-format on
 
 // Length 2..273 from one of the two length coders.
-#define DECODE_LEN(lp, pos_state, len)                    \
-  do {                                                    \
-    uint32_t c_, v_;                                      \
-    RC_BIT(&(lp)->choice, c_);                            \
-    if (!c_) {                                            \
-      RC_TREE((lp)->low + ((pos_state) << 3), 3, v_);     \
-      len = 2 + v_;                                       \
-    } else {                                              \
-      RC_BIT(&(lp)->choice2, c_);                         \
-      if (!c_) {                                          \
-        RC_TREE((lp)->mid + ((pos_state) << 3), 3, v_);   \
-        len = 10 + v_;                                    \
-      } else {                                            \
-        RC_TREE((lp)->high, 8, v_);                       \
-        len = 18 + v_;                                    \
-      }                                                   \
-    }                                                     \
+#define DECODE_LEN(lp, pos_state, len)                  \
+  do {                                                  \
+    uint32_t c_, v_;                                    \
+    RC_BIT(&(lp)->choice, c_);                          \
+    if (!c_) {                                          \
+      RC_TREE((lp)->low + ((pos_state) << 3), 3, v_);   \
+      len = 2 + v_;                                     \
+    } else {                                            \
+      RC_BIT(&(lp)->choice2, c_);                       \
+      if (!c_) {                                        \
+        RC_TREE((lp)->mid + ((pos_state) << 3), 3, v_); \
+        len = 10 + v_;                                  \
+      } else {                                          \
+        RC_TREE((lp)->high, 8, v_);                     \
+        len = 18 + v_;                                  \
+      }                                                 \
+    }                                                   \
   } while (0)
 
 // Decodes one LZMA chunk: compressed bytes [in, in_end), output [pos, end) of out.
@@ -218,7 +248,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
   if (in_end - in < 5 || in[0] != 0)
     return XZ_DATA_ERROR;
   uint32_t range = 0xFFFFFFFF;
-  uint32_t code = (uint32_t)in[1] << 24 | (uint32_t)in[2] << 16 | (uint32_t)in[3] << 8 | in[4];
+  uint32_t code = load_be32(in + 1);
   in += 5;
 
   lzma_probs *p = &s->probs;
@@ -232,7 +262,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
     const uint32_t dict_pos = (uint32_t)(pos - dict_start);
     const uint32_t pos_state = dict_pos & pb_mask;
     uint32_t bit;
-    RC_BIT(&p->is_match[(state << 4) + pos_state], bit);
+    RC_BIT(&p->is_match[(state << kPosStateBits) + pos_state], bit);
     if (!bit) {
       uint32_t prev = dict_pos ? out[pos - 1] : 0;
       prob *lit = p->literal + 0x300 * (((dict_pos & lp_mask) << lc) + (prev >> (8 - lc)));
@@ -286,7 +316,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
 #endif
       }
       out[pos++] = (uint8_t)sym;
-      state = state < 4 ? 0 : (state < 10 ? state - 3 : state - 6);
+      state = state_after_literal(state);
       continue;
     }
 
@@ -295,7 +325,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
     if (!bit) {
       // A new distance.
       DECODE_LEN(&p->match_len, pos_state, len);
-      state = state < kLiteralStates ? 7 : 10;
+      state = state_after_match(state);
       uint32_t len_state = len - 2 < 3 ? len - 2 : 3;
       uint32_t slot;
       // The slot tree, unrolled: it runs for every new distance.
@@ -340,10 +370,10 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
     } else {
       RC_BIT(&p->is_rep0[state], bit);
       if (!bit) {
-        RC_BIT(&p->is_rep0_long[(state << 4) + pos_state], bit);
+        RC_BIT(&p->is_rep0_long[(state << kPosStateBits) + pos_state], bit);
         if (!bit) {
           // One byte from rep0.
-          state = state < kLiteralStates ? 9 : 11;
+          state = state_after_short_rep(state);
           len = 1;
           goto copy;
         }
@@ -366,7 +396,7 @@ xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_
         rep0 = d;
       }
       DECODE_LEN(&p->rep_len, pos_state, len);
-      state = state < kLiteralStates ? 8 : 11;
+      state = state_after_long_rep(state);
     }
 
   copy : {
@@ -425,8 +455,8 @@ void lzma2_start(lzma2_dec *s, uint32_t dict_size) {
   s->need_props = true;
 }
 
-xz_ret lzma2_decode(lzma2_dec *s, const uint8_t *in, size_t *in_pos, size_t in_size,
-                    uint8_t *out, size_t *out_pos, size_t out_size) {
+xz_ret lzma2_decode(lzma2_dec *s, const uint8_t *in, size_t *in_pos, size_t in_size, uint8_t *out,
+                    size_t *out_pos, size_t out_size) {
   size_t ip = *in_pos, op = *out_pos;
   xz_ret ret;
   for (;;) {
@@ -435,22 +465,22 @@ xz_ret lzma2_decode(lzma2_dec *s, const uint8_t *in, size_t *in_pos, size_t in_s
       break;
     }
     uint32_t control = in[ip];
-    if (control == 0) {
+    if (control == kChunkEnd) {
       ip++;
       ret = XZ_STREAM_END;
       break;
     }
-    // Control 1 (uncompressed) and 0xE0..0xFF reset the dictionary; the first chunk must.
-    if (control == 1 || control >= 0xE0) {
+    // Both kinds of chunk can reset the dictionary; the first chunk must.
+    if (control == kChunkCopyReset || control >= kChunkLzmaDictReset) {
       s->dict_start = op;
       s->need_dict_reset = false;
       s->need_props = true;
-    } else if (s->need_dict_reset || (control > 2 && control < 0x80)) {
+    } else if (s->need_dict_reset || (control > kChunkCopy && control < kChunkLzma)) {
       ret = XZ_DATA_ERROR;
       break;
     }
 
-    if (control < 0x80) {
+    if (control < kChunkLzma) {
       // Uncompressed chunk: 16-bit size - 1, then the bytes.
       if (in_size - ip < 3) {
         ret = XZ_BUF_ERROR;
@@ -470,15 +500,15 @@ xz_ret lzma2_decode(lzma2_dec *s, const uint8_t *in, size_t *in_pos, size_t in_s
     }
 
     // LZMA chunk: control, 16 more bits of size - 1, 16-bit compressed size - 1, and with
-    // control >= 0xC0 the lc/lp/pb byte.
-    size_t head = control >= 0xC0 ? 6 : 5;
+    // new props the lc/lp/pb byte.
+    size_t head = control >= kChunkLzmaNewProps ? 6 : 5;
     if (in_size - ip < head) {
       ret = XZ_BUF_ERROR;
       break;
     }
     size_t usize = ((size_t)(control & 0x1F) << 16 | (size_t)in[ip + 1] << 8 | in[ip + 2]) + 1;
     size_t csize = ((size_t)in[ip + 3] << 8 | in[ip + 4]) + 1;
-    if (control >= 0xC0) {
+    if (control >= kChunkLzmaNewProps) {
       if (!set_props(s, in[ip + 5])) {
         ret = XZ_DATA_ERROR;
         break;
@@ -488,7 +518,7 @@ xz_ret lzma2_decode(lzma2_dec *s, const uint8_t *in, size_t *in_pos, size_t in_s
     } else if (s->need_props) {
       ret = XZ_DATA_ERROR;
       break;
-    } else if (control >= 0xA0) {
+    } else if (control >= kChunkLzmaStateReset) {
       reset_state(s);
     }
     ip += head;

@@ -2,6 +2,7 @@
 #ifndef VOREL_XZ_PRIVATE_H
 #define VOREL_XZ_PRIVATE_H
 
+#include "byte_order.h"
 #include "lib/xz/xz.h"
 
 namespace xz {
@@ -55,35 +56,57 @@ uint32_t bcj_arm_crc32_words(uint8_t *buf, size_t words, const crc32_slices *s);
 // LZMA probabilities: 11-bit fixed point, all start at one half.
 typedef uint16_t prob;
 
+// The LZMA state: the kinds of the last symbols, oldest first (a literal, a match, a long
+// or a short rep; "nonlit" is a match or rep before the last one). Probabilities are chosen
+// by it; the states below kStateLitMatch follow a literal.
+enum : uint32_t {
+  kStateLitLit,
+  kStateMatchLitLit,
+  kStateRepLitLit,
+  kStateShortRepLitLit,
+  kStateMatchLit,
+  kStateRepLit,
+  kStateShortRepLit,
+  kStateLitMatch,
+  kStateLitLongRep,
+  kStateLitShortRep,
+  kStateNonlitMatch,
+  kStateNonlitRep,
+  kStates
+};
+
+// pos_state: up to 4 low bits of the position (pb <= 4).
+constexpr uint32_t kPosStateBits = 4;
+
 struct lzma_len_probs {
   prob choice, choice2;
-  prob low[16 << 3];   // pos_state, 3 bits: lengths 2..9
-  prob mid[16 << 3];   // pos_state, 3 bits: lengths 10..17
-  prob high[256];      // 8 bits: lengths 18..273
+  prob low[16 << 3];  // pos_state, 3 bits: lengths 2..9
+  prob mid[16 << 3];  // pos_state, 3 bits: lengths 10..17
+  prob high[256];     // 8 bits: lengths 18..273
 };
 
 struct lzma_probs {
-  prob is_match[12 << 4];      // state, pos_state
-  prob is_rep[12];
-  prob is_rep0[12];
-  prob is_rep1[12];
-  prob is_rep2[12];
-  prob is_rep0_long[12 << 4];  // state, pos_state
-  prob dist_slot[4][64];       // length state, 6-bit slot tree
-  prob dist_special[114];      // reverse trees of slots 4..13
-  prob dist_align[16];         // low 4 bits of large distances
+  prob is_match[kStates << kPosStateBits];  // state, pos_state
+  prob is_rep[kStates];
+  prob is_rep0[kStates];
+  prob is_rep1[kStates];
+  prob is_rep2[kStates];
+  prob is_rep0_long[kStates << kPosStateBits];  // state, pos_state
+  prob dist_slot[4][64];                        // length state, 6-bit slot tree
+  prob dist_special[114];                       // reverse trees of slots 4..13
+  prob dist_align[16];                          // low 4 bits of large distances
   lzma_len_probs match_len;
   lzma_len_probs rep_len;
-  prob literal[0x300 << 4];    // 0x300 per literal coder; lc + lp <= 4
+  prob literal[0x300 << 4];  // 0x300 per literal coder; lc + lp <= 4
 };
 
 // LZMA2 decoder state that lives across chunks of one block.
 struct lzma2_dec {
-  uint32_t state;               // LZMA state machine, 0..11
+  uint32_t state;                   // kStateLitLit..kStateNonlitRep
   uint32_t rep0, rep1, rep2, rep3;  // recent distances, minus one
   uint32_t lc, lp_mask, pb_mask;
-  uint32_t dict_size;           // from the block's filter properties
-  size_t dict_start;            // output offset of the last dictionary reset
+  uint32_t dict_size;  // from the block's filter properties
+  size_t dict_start;   // output offset of the last dictionary reset
   bool need_dict_reset;
   bool need_props;
   lzma_probs probs;
@@ -94,8 +117,8 @@ void lzma2_start(lzma2_dec *s, uint32_t dict_size);
 
 // Decodes one block's LZMA2 data, from in[*in_pos] up to its end marker, appending to
 // out[*out_pos]. XZ_STREAM_END when the end marker was read.
-xz_ret lzma2_decode(lzma2_dec *s, const uint8_t *in, size_t *in_pos, size_t in_size,
-                    uint8_t *out, size_t *out_pos, size_t out_size);
+xz_ret lzma2_decode(lzma2_dec *s, const uint8_t *in, size_t *in_pos, size_t in_size, uint8_t *out,
+                    size_t *out_pos, size_t out_size);
 
 }  // namespace xz
 

@@ -15,6 +15,16 @@ constexpr uint32_t kFilterArm = 0x07;
 constexpr uint32_t kFilterLzma2 = 0x21;
 constexpr uint32_t kCheckNone = 0;
 constexpr uint32_t kCheckCrc32 = 1;
+// Stream header (magic, flags, their CRC-32) and footer (CRC-32, backward size, flags, "YZ").
+constexpr size_t kStreamHeaderSize = 12;
+constexpr size_t kStreamFooterSize = 12;
+// The block header's flags byte.
+constexpr uint32_t kBlockFilterCount = 0x03;  // filters - 1
+constexpr uint32_t kBlockReserved = 0x3C;
+constexpr uint32_t kBlockHasCompressedSize = 0x40;
+constexpr uint32_t kBlockHasUncompressedSize = 0x80;
+// LZMA2's one property byte: dictionary sizes 4 KiB..3 GiB.
+constexpr uint32_t kLzma2DictByteMax = 39;
 
 // What the blocks and the index each say about the blocks, to compare at the end.
 struct block_summary {
@@ -23,10 +33,6 @@ struct block_summary {
   uint64_t uncompressed_sum;
   uint32_t crc;  // over every (unpadded, uncompressed) pair, in order
 };
-
-uint32_t le32(const uint8_t *p) {
-  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 
 void summary_add(block_summary *h, uint64_t unpadded, uint64_t uncompressed) {
   uint8_t rec[16];
@@ -78,19 +84,19 @@ struct block_header {
 xz_ret parse_block_header(const uint8_t *h, size_t size, block_header *out) {
   const size_t end = size - 4;
   uint32_t flags = h[1];
-  if (flags & 0x3C)
+  if (flags & kBlockReserved)
     return XZ_OPTIONS_ERROR;
-  uint32_t filters = (flags & 3) + 1;
+  uint32_t filters = (flags & kBlockFilterCount) + 1;
   if (filters > 2)
     return XZ_OPTIONS_ERROR;
   size_t p = 2;
   out->compressed_size = ~(uint64_t)0;
   out->uncompressed_size = ~(uint64_t)0;
-  if (flags & 0x40) {
+  if (flags & kBlockHasCompressedSize) {
     if (read_vli(h, &p, end, &out->compressed_size) != VLI_OK || out->compressed_size == 0)
       return XZ_DATA_ERROR;
   }
-  if (flags & 0x80) {
+  if (flags & kBlockHasUncompressedSize) {
     if (read_vli(h, &p, end, &out->uncompressed_size) != VLI_OK)
       return XZ_DATA_ERROR;
   }
@@ -110,7 +116,7 @@ xz_ret parse_block_header(const uint8_t *h, size_t size, block_header *out) {
     if (p >= end)
       return XZ_DATA_ERROR;
     uint32_t d = h[p++];
-    if (d > 39)
+    if (d > kLzma2DictByteMax)
       return XZ_OPTIONS_ERROR;
     out->dict_size = (2u | (d & 1)) << (d / 2 + 11);
   }
@@ -141,9 +147,9 @@ xz_ret stream_header(stream_run *r) {
   for (size_t i = 0; i < 6 && i < have; i++)
     if (h[i] != kHeaderMagic[i])
       return XZ_FORMAT_ERROR;
-  if (have < 12)
+  if (have < kStreamHeaderSize)
     return XZ_BUF_ERROR;
-  if (crc32(h + 6, 2, 0) != le32(h + 8))
+  if (crc32(h + 6, 2, 0) != load_le32(h + 8))
     return XZ_DATA_ERROR;
   if (h[6] != 0 || (h[7] & 0xF0))
     return XZ_OPTIONS_ERROR;
@@ -152,7 +158,7 @@ xz_ret stream_header(stream_run *r) {
     return XZ_OPTIONS_ERROR;
   r->flags = (uint32_t)h[6] << 8 | h[7];
   r->check_size = check == kCheckCrc32 ? 4 : 0;
-  r->ip += 12;
+  r->ip += kStreamHeaderSize;
   return XZ_OK;
 }
 
@@ -162,7 +168,7 @@ xz_ret block(stream_run *r) {
   size_t hsize = ((size_t)h[0] + 1) * 4;
   if (r->in_size - r->ip < hsize)
     return XZ_BUF_ERROR;
-  if (crc32(h, hsize - 4, 0) != le32(h + hsize - 4))
+  if (crc32(h, hsize - 4, 0) != load_le32(h + hsize - 4))
     return XZ_DATA_ERROR;
   block_header bh;
   xz_ret ret = parse_block_header(h, hsize, &bh);
@@ -200,7 +206,7 @@ xz_ret block(stream_run *r) {
     crc = r->check_size ? crc32(data, usize, 0, slices) : 0;
   }
   if (r->check_size) {
-    if (crc != le32(r->in + r->ip))
+    if (crc != load_le32(r->in + r->ip))
       return XZ_DATA_ERROR;
     r->ip += r->check_size;
   }
@@ -238,7 +244,7 @@ xz_ret index(stream_run *r, size_t *size) {
   }
   if (r->in_size - p < 4)
     return XZ_BUF_ERROR;
-  if (crc32(r->in + start, p - start, 0) != le32(r->in + p))
+  if (crc32(r->in + start, p - start, 0) != load_le32(r->in + p))
     return XZ_DATA_ERROR;
   r->ip = p + 4;
   *size = r->ip - start;
@@ -246,19 +252,19 @@ xz_ret index(stream_run *r, size_t *size) {
 }
 
 xz_ret stream_footer(stream_run *r, size_t index_size) {
-  if (r->in_size - r->ip < 12)
+  if (r->in_size - r->ip < kStreamFooterSize)
     return XZ_BUF_ERROR;
   const uint8_t *f = r->in + r->ip;
   if (f[10] != 'Y' || f[11] != 'Z')
     return XZ_DATA_ERROR;
-  if (crc32(f + 4, 6, 0) != le32(f))
+  if (crc32(f + 4, 6, 0) != load_le32(f))
     return XZ_DATA_ERROR;
   // Backward size counts the index in units of four bytes, minus one.
-  if (((uint64_t)le32(f + 4) + 1) * 4 != index_size)
+  if (((uint64_t)load_le32(f + 4) + 1) * 4 != index_size)
     return XZ_DATA_ERROR;
   if (((uint32_t)f[8] << 8 | f[9]) != r->flags)
     return XZ_DATA_ERROR;
-  r->ip += 12;
+  r->ip += kStreamFooterSize;
   return XZ_OK;
 }
 

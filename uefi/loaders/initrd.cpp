@@ -18,10 +18,6 @@ const uint8_t initrd_media_path[24] __attribute__((aligned(4))) = {
 
 namespace {
 
-UINTN page_round(UINTN bytes) {
-  return (bytes + EFI_PAGE_BYTES - 1) & ~static_cast<UINTN>(EFI_PAGE_BYTES - 1);
-}
-
 EFI_STATUS no_initrd(UINTN *addr_out, UINTN *size_out) {
   *addr_out = 0;
   *size_out = 0;
@@ -66,7 +62,7 @@ EFI_STATUS request_initrd_from_loader(EFI_LOADED_IMAGE_PROTOCOL *, UINTN *addr_o
     return st;
   // A load that claims more bytes than the pages hold is refused: the range would reach
   // into memory that is not the initrd's.
-  UINTN held = page_round(query_size);
+  UINTN held = page_round_up(query_size);
   if (load_file->LoadFile(load_file, remainder, 0, &size, reinterpret_cast<void *>(addr)) !=
           EFI_SUCCESS ||
       size > held) {
@@ -75,7 +71,7 @@ EFI_STATUS request_initrd_from_loader(EFI_LOADED_IMAGE_PROTOCOL *, UINTN *addr_o
   }
   // Pages past the loaded bytes go back, so that the pages covering the reported size are
   // exactly the ones held.
-  UINTN used = page_round(size);
+  UINTN used = page_round_up(size);
   if (used < held)
     free_page_range(held - used, addr + used);
   *addr_out = addr;

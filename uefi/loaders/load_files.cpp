@@ -14,8 +14,6 @@ namespace {
 const EFI_GUID simple_file_system_guid = EFI_SIMPLE_FILE_SYSTEM_PROTOCOL_GUID;
 const EFI_GUID file_info_id = EFI_FILE_INFO_ID;
 
-enum : uint32_t { PAGE_BYTES = 4096 };
-
 // A read that succeeds with no bytes before the file's size is reached.
 constexpr EFI_STATUS STATUS_FILE_ENDED_EARLY = EFI_END_OF_FILE;
 // A read that reports more bytes than it was asked for: going on would ask the next read
@@ -32,11 +30,7 @@ struct file_buffer {
 
 // The growth test compares page counts, so totals whose rounding would wrap are refused.
 bool too_large(uint32_t total, uint32_t size) {
-  return size > UINT32_MAX - (PAGE_BYTES - 1) - total;
-}
-
-uint32_t page_round(uint32_t bytes) {
-  return (bytes + PAGE_BYTES - 1) & ~(PAGE_BYTES - 1);
+  return size > PAGE_ROUND_MAX - total;
 }
 
 EFI_STATUS grow_buffer(uint32_t new_total, UINTN soft_limit, UINTN hard_limit, UINTN *addr) {
@@ -105,7 +99,7 @@ EFI_STATUS append_file(EFI_FILE_PROTOCOL *root, CHAR16 *name, uint8_t *info, UIN
   memcpy(&size, info + offsetof(EFI_FILE_INFO, FileSize), sizeof(size));  // its low word
   uint32_t new_total = b->filled + size;
 
-  if (too_large(b->filled, size) || page_round(new_total) > page_round(b->filled)) {
+  if (too_large(b->filled, size) || page_round_up(new_total) > page_round_up(b->filled)) {
     UINTN grown;
     st = too_large(b->filled, size) ? EFI_OUT_OF_RESOURCES
                                     : grow_buffer(new_total, soft_limit, hard_limit, &grown);

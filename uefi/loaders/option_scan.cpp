@@ -3,13 +3,10 @@
 
 #include <string.h>
 
+#include "byte_order.h"
 #include "uefi/loaders/load_files.h"
 
 namespace {
-
-uint16_t unit_at(const uint8_t *p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 void advance(option_scan *scan, uint32_t units) {
   scan->cursor += 2 * units;
@@ -31,14 +28,14 @@ bool scan_for_option(option_scan *scan, const CHAR16 *option, uint32_t option_by
 
 void take_file_name(option_scan *scan, CHAR16 *name) {
   while (scan->units_left > 0) {
-    uint16_t u = unit_at(scan->cursor);
+    uint16_t u = load_le16(scan->cursor);
     if (u != '\\' && u != '/')
       break;
     advance(scan, 1);
   }
   uint32_t n = 0;
   while (scan->units_left > 0 && n < FILE_NAME_UNITS - 1) {
-    uint16_t u = unit_at(scan->cursor);
+    uint16_t u = load_le16(scan->cursor);
     advance(scan, 1);
     if (u == 0 || u == ' ' || u == '\n')
       break;

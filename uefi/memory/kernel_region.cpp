@@ -5,7 +5,7 @@
 #include "uefi/console/console.h"
 
 UINT64 kernel_region_size(UINT64 room) {
-  UINT64 size = (room + EFI_PAGE_BYTES - 1) & ~static_cast<UINT64>(EFI_PAGE_BYTES - 1);
+  UINT64 size = page_round_up(room);
   return size > KERNEL_REGION_MIN_SIZE ? size : KERNEL_REGION_MIN_SIZE;
 }
 
@@ -16,7 +16,7 @@ EFI_STATUS reserve_kernel_region(UINTN *image_addr, UINTN *image_size, UINTN *re
   UINT64 alloc_size = region + KERNEL_BASE_ALIGN;
   UINTN base = 0;
   EFI_STATUS status = alloc_size <= 0xFFFFFFFFull
-                          ? alloc_lowest_fit(static_cast<UINTN>(alloc_size), EFI_PAGE_BYTES, &base, 0)
+                          ? alloc_lowest_fit(static_cast<UINTN>(alloc_size), EFI_PAGE_SIZE, &base, 0)
                           : EFI_OUT_OF_RESOURCES;
   if (status != EFI_SUCCESS) {
     log_printf(LOG_ERROR "ERROR: Unable to allocate memory for uncompressed kernel.\n");
@@ -37,9 +37,9 @@ EFI_STATUS reserve_kernel_region(UINTN *image_addr, UINTN *image_size, UINTN *re
 
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
   if (region_addr > base)
-    bs->FreePages(base, (region_addr - base) / EFI_PAGE_BYTES);
+    bs->FreePages(base, (region_addr - base) / EFI_PAGE_SIZE);
   bs->FreePages(static_cast<EFI_PHYSICAL_ADDRESS>(region_addr) + region_size,
-                (base + KERNEL_BASE_ALIGN - region_addr) / EFI_PAGE_BYTES);
+                (base + KERNEL_BASE_ALIGN - region_addr) / EFI_PAGE_SIZE);
 
   *image_addr = kernel_base + KERNEL_LOAD_OFFSET;
   *image_size = 0;

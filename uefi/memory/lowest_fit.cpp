@@ -17,10 +17,10 @@ EFI_STATUS alloc_lowest_fit(UINTN size, UINTN align, UINTN *addr, UINTN min) {
   if (status != EFI_SUCCESS)
     return status;
 
-  if (align < EFI_PAGE_BYTES)
-    align = EFI_PAGE_BYTES;
-  UINT64 rounded = (static_cast<UINT64>(size) + EFI_PAGE_BYTES - 1) & ~static_cast<UINT64>(EFI_PAGE_BYTES - 1);
-  UINTN pages = static_cast<UINTN>(rounded / EFI_PAGE_BYTES);
+  if (align < EFI_PAGE_SIZE)
+    align = EFI_PAGE_SIZE;
+  UINT64 rounded = page_round_up(static_cast<UINT64>(size));
+  UINTN pages = static_cast<UINTN>(rounded / EFI_PAGE_SIZE);
   UINTN count = map_size / desc_size;
   bool found = false;
   for (UINTN i = 0; i < count && !found; i++) {
@@ -33,7 +33,7 @@ EFI_STATUS alloc_lowest_fit(UINTN size, UINTN align, UINTN *addr, UINTN min) {
       continue;
     UINT64 start = d->PhysicalStart > min ? d->PhysicalStart : static_cast<UINT64>(min);
     UINT64 candidate = ((start - 1) | (static_cast<UINT64>(align) - 1)) + 1;
-    if (candidate + rounded > d->PhysicalStart + d->NumberOfPages * EFI_PAGE_BYTES)
+    if (candidate + rounded > d->PhysicalStart + d->NumberOfPages * EFI_PAGE_SIZE)
       continue;
     if (candidate + rounded > ADDRESS_LIMIT)
       continue;
@@ -52,7 +52,7 @@ EFI_STATUS move_image_to_fit(UINTN *image_addr, UINTN image_size, UINTN alloc_si
                              UINTN preferred_addr, UINTN align, UINTN min) {
   if (!image_addr || image_size == 0 || alloc_size == 0 || image_size > alloc_size)
     return EFI_INVALID_PARAMETER;
-  UINTN pages = (((alloc_size - 1) | (EFI_PAGE_BYTES - 1)) + 1) / EFI_PAGE_BYTES;
+  UINTN pages = page_count(alloc_size);
   EFI_PHYSICAL_ADDRESS where = preferred_addr;
   UINTN new_addr = preferred_addr;
   EFI_STATUS status = system_table_ptr->BootServices->AllocatePages(

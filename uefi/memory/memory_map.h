@@ -13,7 +13,6 @@ struct memory_map_request {
   UINTN *buffer_size;            // allocated size of the map buffer
 };
 
-constexpr UINTN EFI_PAGE_BYTES = 4096;
 constexpr UINTN MAP_INITIAL_DESCS = 32;
 constexpr UINTN MAP_SPARE_DESCS = 8;
 

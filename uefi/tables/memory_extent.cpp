@@ -14,7 +14,7 @@ UINTN memory_extent_end(UINTN addr) {
   for (UINTN off = 0; desc_size != 0 && off + desc_size <= map_size; off += desc_size) {
     EFI_MEMORY_DESCRIPTOR *d = memory_descriptor_at(map, off);
     uint64_t start = d->PhysicalStart;
-    uint64_t stop = start + d->NumberOfPages * EFI_PAGE_BYTES;
+    uint64_t stop = start + d->NumberOfPages * EFI_PAGE_SIZE;
     if (addr >= start && addr < stop) {
       end = stop > static_cast<uint64_t>(UINTPTR_MAX) ? static_cast<UINTN>(UINTPTR_MAX)
                                                       : static_cast<UINTN>(stop);

@@ -1,18 +1,10 @@
 // Sizes of a TCG2 event log and of the final events, never reading outside their extents.
 #include <string.h>
 
+#include "byte_order.h"
 #include "uefi/tables/tpm_log.h"
 
 namespace {
-
-uint32_t rd32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint16_t rd16(const uint8_t *p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 uint64_t bytes_between(const uint8_t *from, const uint8_t *end) {
   return end > from ? static_cast<uint64_t>(end - from) : 0;
@@ -39,14 +31,14 @@ uint32_t spec_id_algorithms(const uint8_t *spec, const uint8_t *log_end) {
   uint64_t avail = bytes_between(spec, log_end);
   if (avail < SPEC_ID_ALGORITHMS)
     return 0;
-  if (rd32(spec) != 0 || rd32(spec + PCR_EVENT_TYPE) != EV_NO_ACTION)
+  if (load_le32(spec) != 0 || load_le32(spec + PCR_EVENT_TYPE) != EV_NO_ACTION)
     return 0;
   for (uint32_t i = PCR_EVENT_DIGEST; i < PCR_EVENT_SIZE_FIELD; i++)
     if (spec[i] != 0)
       return 0;
   if (memcmp(spec + SPEC_ID_SIGNATURE, SPEC_ID_EVENT03, 16) != 0)
     return 0;
-  uint32_t n = rd32(spec + SPEC_ID_ALGORITHM_COUNT);
+  uint32_t n = load_le32(spec + SPEC_ID_ALGORITHM_COUNT);
   if (static_cast<uint64_t>(n) * 4 > avail - SPEC_ID_ALGORITHMS)
     return 0;
   return n;
@@ -60,20 +52,20 @@ uint32_t agile_event_size(const uint8_t *event, const uint8_t *event_end,
   if (algorithms == 0)
     return 0;
   uint64_t avail = bytes_between(event, event_end);
-  if (avail < PCR_EVENT2_DIGESTS || rd32(event + PCR_EVENT2_DIGEST_COUNT) != algorithms)
+  if (avail < PCR_EVENT2_DIGESTS || load_le32(event + PCR_EVENT2_DIGEST_COUNT) != algorithms)
     return 0;
   const uint8_t *table = spec_id_event + SPEC_ID_ALGORITHMS;
   uint64_t pos = PCR_EVENT2_DIGESTS;
   for (uint32_t d = 0; d < algorithms; d++) {
     if (avail - pos < 2)
       return 0;
-    uint16_t id = rd16(event + pos);
+    uint16_t id = load_le16(event + pos);
     uint32_t a = 0;
-    while (a < algorithms && rd16(table + 4 * a) != id)
+    while (a < algorithms && load_le16(table + 4 * a) != id)
       a++;
     if (a == algorithms)
       return 0;
-    uint16_t digest_size = rd16(table + 4 * a + 2);
+    uint16_t digest_size = load_le16(table + 4 * a + 2);
     pos += 2;
     if (avail - pos < digest_size)
       return 0;
@@ -81,8 +73,8 @@ uint32_t agile_event_size(const uint8_t *event, const uint8_t *event_end,
   }
   if (avail - pos < 4)
     return 0;
-  uint32_t event_size = rd32(event + pos);
-  if (rd32(event + PCR_EVENT_TYPE) == 0 && event_size == 0)
+  uint32_t event_size = load_le32(event + pos);
+  if (load_le32(event + PCR_EVENT_TYPE) == 0 && event_size == 0)
     return 0;
   if (avail - pos - 4 < event_size)
     return 0;
@@ -96,7 +88,7 @@ uint32_t pcr_event_size(const uint8_t *event, const uint8_t *log_end) {
   uint64_t avail = bytes_between(event, log_end);
   if (avail < PCR_EVENT_HEADER)
     return 0;
-  uint32_t event_size = rd32(event + PCR_EVENT_SIZE_FIELD);
+  uint32_t event_size = load_le32(event + PCR_EVENT_SIZE_FIELD);
   if (avail - PCR_EVENT_HEADER < event_size)
     return 0;
   return PCR_EVENT_HEADER + event_size;

@@ -1,7 +1,7 @@
 // build_kernel_tree_and_take_over: the kernel's device tree, then the exit from boot services
 // and the runtime map.
 #include "uefi/tree/kernel_tree.h"
-#include "uefi/tree/be_bytes.h"
+#include "byte_order.h"
 #include "uefi/system_table.h"
 #include "uefi/cmdline/cmdline.h"
 #include "uefi/console/console.h"

@@ -1,7 +1,7 @@
 // The exit callback: the runtime regions' virtual map and the memory-map properties in
 // "/chosen", written in place between the final map read and ExitBootServices.
 #include "uefi/tree/kernel_tree.h"
-#include "uefi/tree/be_bytes.h"
+#include "byte_order.h"
 #include "uefi/cmdline/cmdline.h"
 #include "uefi/console/console.h"
 #include "lib/fdt/libfdt.h"
@@ -29,7 +29,7 @@ bool build_runtime_virtual_map(EFI_MEMORY_DESCRIPTOR *map, UINTN map_size, UINTN
       continue;
     if (!identity_runtime_map) {
       UINT64 start = d->PhysicalStart & ~(SIZE_64K - 1);
-      UINT64 size = d->PhysicalStart + d->NumberOfPages * 4096 - start;
+      UINT64 size = d->PhysicalStart + d->NumberOfPages * EFI_PAGE_SIZE - start;
       UINT64 align = ((d->PhysicalStart & (SIZE_2M - 1)) == 0 && size >= SIZE_2M) ? SIZE_2M : SIZE_64K;
       base = (base + align - 1) & ~(align - 1);
       d->VirtualStart = base + (d->PhysicalStart & (SIZE_64K - 1));
