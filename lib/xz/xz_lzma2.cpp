@@ -240,11 +240,14 @@ bool set_props(lzma2_dec *s, uint32_t b) {
   } while (0)
 
 // Decodes one LZMA chunk: compressed bytes [in, in_end), output [pos, end) of out.
-#if !defined(__arm__)
-__attribute__((noinline))  // inlined, its loop invariants crowd out the registers
+// On the host, inlined, its loop invariants crowd out the registers.
+#if defined(__arm__)
+#define HOST_NOINLINE
+#else
+#define HOST_NOINLINE __attribute__((noinline))
 #endif
-xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end, uint8_t *out,
-                  size_t pos, size_t end) {
+HOST_NOINLINE xz_ret lzma_chunk(lzma2_dec *s, const uint8_t *in, const uint8_t *in_end,
+                                uint8_t *out, size_t pos, size_t end) {
   if (in_end - in < 5 || in[0] != 0)
     return XZ_DATA_ERROR;
   uint32_t range = 0xFFFFFFFF;
