@@ -10,15 +10,14 @@
 //   sp  the image's own stack top; the arena starts there
 // Only memory_start_from_tree, run_payload_decompression and report_bad_size_word use the
 // stack (AAPCS).
+#include "asm_func.h"
 #include "image_layout.h"
 
 	.syntax unified
 	.arm
 	.section .text.boot_entry, "ax"
 
-	.globl boot_entry
-	.type boot_entry, %function
-boot_entry:
+	func boot_entry
 	// 1. Entry mode, hypervisor stub; in HYP the vector tables first get their alignment.
 	mrs r9, cpsr
 	and r0, r9, #PSR_MODE_MASK
@@ -33,9 +32,7 @@ boot_entry:
 	// and sp; changes r0, r3, r6, r7, r10-r12 and flags. Nothing below entry_hyp_aligned
 	// runs again after the move.
 	.arch armv7-a
-	.globl align_image_for_hyp
-	.type align_image_for_hyp, %function
-align_image_for_hyp:
+	func align_image_for_hyp
 	adr r10, entry_hyp_aligned
 	ands r12, r10, #31		// the excess
 	moveq pc, lr
@@ -67,7 +64,7 @@ align_image_for_hyp:
 	isb
 	sub pc, lr, r10
 	.arch armv4t
-	.size align_image_for_hyp, . - align_image_for_hyp
+	endfunc align_image_for_hyp
 link_loaded_end:
 	.word header_end - entry_hyp_aligned
 	// The move overwrites up to 28 bytes below entry_hyp_aligned: none of the code above.
@@ -130,8 +127,7 @@ cache_decision:
 3:	bl turn_caches_on
 
 	// 6. A copy restarts here.
-	.globl entry_resume_after_copy
-entry_resume_after_copy:
+	global_label entry_resume_after_copy
 	adr r0, link_stack_top
 	ldr sp, [r0]
 	add sp, sp, r0
@@ -192,8 +188,7 @@ entry_resume_after_copy:
 	add pc, r0, r6
 
 	// 9. GOT fix-up. The UEFI re-entry joins here.
-	.globl entry_no_overlap
-entry_no_overlap:
+	global_label entry_no_overlap
 	adr r12, entry_link_table
 	ldmia r12, {r1, r2, r3, r10, r11}	// self, bss start, bss end, GOT start, GOT end
 	subs r0, r12, r1			// displacement
@@ -277,14 +272,12 @@ read_size_word:
 	ldrb r1, [r0, #3]
 	orr r9, r9, r1, lsl #24
 	mov pc, lr
-	.size boot_entry, . - boot_entry
+	endfunc boot_entry
 
 	// Words 2-5 hold link addresses (boot_entry is linked at IMAGE_HEADERS_SIZE);
 	// words 6-9 are distances, valid wherever the image runs.
 	.align 2
-	.globl entry_link_table
-	.type entry_link_table, %object
-entry_link_table:
+	object entry_link_table
 	.word IMAGE_HEADERS_SIZE + (entry_link_table - boot_entry)
 	.word _bss_start - boot_entry + IMAGE_HEADERS_SIZE
 	.word _bss_end - boot_entry + IMAGE_HEADERS_SIZE
@@ -298,7 +291,7 @@ link_defer_end:
 	.word _bss_end + CACHE_DEFER_MARGIN - cache_decision
 link_size_word:
 	.word decompressed_size_word - link_size_word
-	.size entry_link_table, . - entry_link_table
+	endobject entry_link_table
 
 link_hyp_handler_vectors:
 	.word hyp_handler_vectors - link_hyp_handler_vectors

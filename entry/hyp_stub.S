@@ -1,5 +1,6 @@
 // Hypervisor stub: lets the image work in SVC after a start in HYP and still enter the
 // kernel in HYP. No stack anywhere; HYP-only instructions run only in HYP mode.
+#include "asm_func.h"
 #include "image_layout.h"
 
 	.syntax unified
@@ -8,9 +9,7 @@
 
 	// install_hyp_handler: in HYP, reset the HYP control registers and point HVBAR at
 	// hyp_handler_vectors. Outside HYP it returns at once. Changes only r4 (and flags).
-	.globl install_hyp_handler
-	.type install_hyp_handler, %function
-install_hyp_handler:
+	func install_hyp_handler
 	mrs r4, cpsr
 	and r4, r4, #PSR_MODE_MASK
 	cmp r4, #PSR_MODE_HYP
@@ -50,13 +49,11 @@ install_hyp_handler:
 1:	isb
 	mov pc, lr
 	.arch armv4t
-	.size install_hyp_handler, . - install_hyp_handler
+	endfunc install_hyp_handler
 
 	// Only slot 5 (Hyp Trap: HVC from a PL1 mode) is live.
 	.balign HYP_VECTOR_ALIGN
-	.globl hyp_handler_vectors
-	.type hyp_handler_vectors, %function
-hyp_handler_vectors:
+	func hyp_handler_vectors
 	b .				// reserved
 	b .				// undefined instruction
 	b .				// hypervisor call from HYP
@@ -65,12 +62,10 @@ hyp_handler_vectors:
 	b serve_hyp_call		// hyp trap
 	b .				// IRQ
 	b .				// FIQ
-	.size hyp_handler_vectors, . - hyp_handler_vectors
+	endfunc hyp_handler_vectors
 
 	// r0 = call, r1 = argument. Changes r0 only.
-	.globl serve_hyp_call
-	.type serve_hyp_call, %function
-serve_hyp_call:
+	func serve_hyp_call
 	.arch armv7-a
 	.arch_extension virt
 	cmp r0, #HYP_REQUEST_SET_BASE
@@ -84,12 +79,10 @@ serve_hyp_call:
 	eret
 	.ltorg
 	.arch armv4t
-	.size serve_hyp_call, . - serve_hyp_call
+	endfunc serve_hyp_call
 
 	// request_hyp_vector_base(r0 = base) -> r0. Changes r0 and r1.
-	.globl request_hyp_vector_base
-	.type request_hyp_vector_base, %function
-request_hyp_vector_base:
+	func request_hyp_vector_base
 	mov r1, r0
 	mov r0, #HYP_REQUEST_SET_BASE
 	.arch armv7-a
@@ -97,12 +90,10 @@ request_hyp_vector_base:
 	hvc #0
 	.arch armv4t
 	mov pc, lr
-	.size request_hyp_vector_base, . - request_hyp_vector_base
+	endfunc request_hyp_vector_base
 
 	// request_hyp_jump(r0 = address): continues at r0 in HYP.
-	.globl request_hyp_jump
-	.type request_hyp_jump, %function
-request_hyp_jump:
+	func request_hyp_jump
 	mov r1, r0
 	mov r0, #HYP_REQUEST_JUMP
 	.arch armv7-a
@@ -110,4 +101,4 @@ request_hyp_jump:
 	hvc #0
 	.arch armv4t
 	mov pc, lr
-	.size request_hyp_jump, . - request_hyp_jump
+	endfunc request_hyp_jump

@@ -3,6 +3,7 @@
 //
 // The image is linked at 0, so "sym - image_entry_header" is the link address (and file
 // offset) of sym; the linker resolves these PC-relative words, which need no relocation.
+#include "asm_func.h"
 #include "image_layout.h"
 
 	.syntax unified
@@ -11,9 +12,7 @@
 
 #define AT(sym) ((sym) - image_entry_header)
 
-	.globl image_entry_header
-	.type image_entry_header, %object
-image_entry_header:
+	object image_entry_header
 	.word MZ_INSTRUCTION		// "MZ"; EOR r5, r5, #0x4D000
 	.word MZ_INSTRUCTION		// undoes the first
 	.rept 6
@@ -82,4 +81,4 @@ section_table:				// 0xE8
 	.word 0, 0
 	.short 0, 0
 	.word 0xC0000040		// initialised data, read, write
-	.size image_entry_header, . - image_entry_header
+	endobject image_entry_header

@@ -1,15 +1,14 @@
 // enter_boot_path_from_uefi(r0 = kernel destination, r1 = device tree, r2 = tree size):
 // the UEFI stub's last call, after boot services are gone. Brings the processor into the
 // state that entry_no_overlap expects and joins the classic path there. Never returns.
+#include "asm_func.h"
 #include "image_layout.h"
 
 	.syntax unified
 	.arm
 	.section .text.uefi_reentry, "ax"
 
-	.globl enter_boot_path_from_uefi
-	.type enter_boot_path_from_uefi, %function
-enter_boot_path_from_uefi:
+	func enter_boot_path_from_uefi
 	mov r4, r0			// destination, caches_deferred clear
 	mov r8, r1			// device tree
 	mov r5, r2			// tree size, kept by the cache routines and the stub
@@ -84,4 +83,4 @@ reentry_kernel_hyp_vectors:
 reentry_stack_top:
 	.word _stack_top - reentry_stack_top
 reentry_end:
-	.size enter_boot_path_from_uefi, . - enter_boot_path_from_uefi
+	endfunc enter_boot_path_from_uefi
