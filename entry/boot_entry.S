@@ -11,6 +11,7 @@
 // Only memory_start_from_tree, run_payload_decompression and report_bad_size_word use the
 // stack (AAPCS).
 #include "asm_func.h"
+#include "cp15.h"
 #include "image_layout.h"
 
 	.syntax unified
@@ -34,7 +35,7 @@
 	.arch armv7-a
 	func align_image_for_hyp
 	adr r10, entry_hyp_aligned
-	ands r12, r10, #31		// the excess
+	ands r12, r10, #(HYP_VECTOR_ALIGN - 1)	// the excess
 	moveq pc, lr
 	ldr r11, link_loaded_end
 	add r11, r11, r10		// end of the loaded data
@@ -46,20 +47,20 @@
 	sub r10, r10, r12		// the excess again
 	adr r0, entry_hyp_aligned
 	sub r0, r0, r10
-	mrc p15, 0, r3, c0, c0, 1	// CTR: smallest data-cache line
-	ubfx r3, r3, #16, #4
+	mrc CP15_CTR(r3)		// smallest data-cache line
+	ubfx r3, r3, #CTR_DMINLINE_SHIFT, #4
 	mov r6, #4
 	lsl r6, r6, r3
 	sub r3, r6, #1
 	bic r0, r0, r3
-2:	mcr p15, 0, r0, c7, c14, 1	// DCCIMVAC over the moved code and data
+2:	mcr CP15_DCCIMVAC(r0)		// over the moved code and data
 	add r0, r0, r6
 	cmp r0, r12
 	blo 2b
 	dsb
 	mov r0, #0
-	mcr p15, 0, r0, c7, c5, 0	// ICIALLU
-	mcr p15, 0, r0, c7, c5, 6	// BPIALL
+	mcr CP15_ICIALLU(r0)
+	mcr CP15_BPIALL(r0)
 	dsb
 	isb
 	sub pc, lr, r10
@@ -68,8 +69,8 @@
 link_loaded_end:
 	.word header_end - entry_hyp_aligned
 	// The move overwrites up to 28 bytes below entry_hyp_aligned: none of the code above.
-	.space 28
-	.balign 32
+	.space HYP_VECTOR_ALIGN - 4
+	.balign HYP_VECTOR_ALIGN
 entry_hyp_aligned:
 	bl install_hyp_handler		// changes r4 and r7 only
 	mov r7, r1
@@ -122,7 +123,7 @@ cache_decision:
 	cmp r4, r0
 	bls 3f
 	cmp r4, r1
-	orrlo r4, r4, #1		// caches_deferred
+	orrlo r4, r4, #CACHES_DEFERRED
 	blo entry_resume_after_copy
 3:	bl turn_caches_on
 
@@ -226,8 +227,8 @@ clear_zero_data:
 	blo 10b
 
 	// 11. Deferred caches.
-	tst r4, #1
-	bicne r4, r4, #1
+	tst r4, #CACHES_DEFERRED
+	bicne r4, r4, #CACHES_DEFERRED
 	blne turn_caches_on
 
 	// 12. Decompress to r4; the arena is the 64 KiB above the stack top.

@@ -1,5 +1,6 @@
 // The hand-over to the kernel and the image's own HYP vectors for it.
 #include "asm_func.h"
+#include "cp15.h"
 #include "image_layout.h"
 
 	.syntax unified
@@ -30,9 +31,9 @@
 	// In HYP: HYP MMU and data cache off, then the hand-over.
 	func hyp_mmu_off_then_hand_over
 	.arch armv7-a
-	mrc p15, 4, r0, c1, c0, 0	// HSCTLR
-	bic r0, r0, #5			// M, C
-	mcr p15, 4, r0, c1, c0, 0
+	mrc CP15_HSCTLR(r0)
+	bic r0, r0, #(SCTLR_M | SCTLR_C)
+	mcr CP15_HSCTLR(r0)
 	isb
 	.arch armv4t
 	b hand_over_to_kernel
