@@ -10,15 +10,15 @@
 //   sp  the image's own stack top; the arena starts there
 // Only memory_start_from_tree, run_payload_decompression and report_bad_size_word use the
 // stack (AAPCS).
+#include "asm_func.h"
+#include "cp15.h"
 #include "image_layout.h"
 
 	.syntax unified
 	.arm
 	.section .text.boot_entry, "ax"
 
-	.globl boot_entry
-	.type boot_entry, %function
-boot_entry:
+	func boot_entry
 	// 1. Entry mode, hypervisor stub; in HYP the vector tables first get their alignment.
 	mrs r9, cpsr
 	and r0, r9, #PSR_MODE_MASK
@@ -33,11 +33,9 @@ boot_entry:
 	// and sp; changes r0, r3, r6, r7, r10-r12 and flags. Nothing below entry_hyp_aligned
 	// runs again after the move.
 	.arch armv7-a
-	.globl align_image_for_hyp
-	.type align_image_for_hyp, %function
-align_image_for_hyp:
+	func align_image_for_hyp
 	adr r10, entry_hyp_aligned
-	ands r12, r10, #31		// the excess
+	ands r12, r10, #(HYP_VECTOR_ALIGN - 1)	// the excess
 	moveq pc, lr
 	ldr r11, link_loaded_end
 	add r11, r11, r10		// end of the loaded data
@@ -49,30 +47,30 @@ align_image_for_hyp:
 	sub r10, r10, r12		// the excess again
 	adr r0, entry_hyp_aligned
 	sub r0, r0, r10
-	mrc p15, 0, r3, c0, c0, 1	// CTR: smallest data-cache line
-	ubfx r3, r3, #16, #4
+	mrc CP15_CTR(r3)		// smallest data-cache line
+	ubfx r3, r3, #CTR_DMINLINE_SHIFT, #4
 	mov r6, #4
 	lsl r6, r6, r3
 	sub r3, r6, #1
 	bic r0, r0, r3
-2:	mcr p15, 0, r0, c7, c14, 1	// DCCIMVAC over the moved code and data
+2:	mcr CP15_DCCIMVAC(r0)		// over the moved code and data
 	add r0, r0, r6
 	cmp r0, r12
 	blo 2b
 	dsb
 	mov r0, #0
-	mcr p15, 0, r0, c7, c5, 0	// ICIALLU
-	mcr p15, 0, r0, c7, c5, 6	// BPIALL
+	mcr CP15_ICIALLU(r0)
+	mcr CP15_BPIALL(r0)
 	dsb
 	isb
 	sub pc, lr, r10
 	.arch armv4t
-	.size align_image_for_hyp, . - align_image_for_hyp
+	endfunc align_image_for_hyp
 link_loaded_end:
 	.word header_end - entry_hyp_aligned
 	// The move overwrites up to 28 bytes below entry_hyp_aligned: none of the code above.
-	.space 28
-	.balign 32
+	.space HYP_VECTOR_ALIGN - 4
+	.balign HYP_VECTOR_ALIGN
 entry_hyp_aligned:
 	bl install_hyp_handler		// changes r4 and r7 only
 	mov r7, r1
@@ -125,13 +123,12 @@ cache_decision:
 	cmp r4, r0
 	bls 3f
 	cmp r4, r1
-	orrlo r4, r4, #1		// caches_deferred
+	orrlo r4, r4, #CACHES_DEFERRED
 	blo entry_resume_after_copy
 3:	bl turn_caches_on
 
 	// 6. A copy restarts here.
-	.globl entry_resume_after_copy
-entry_resume_after_copy:
+	global_label entry_resume_after_copy
 	adr r0, link_stack_top
 	ldr sp, [r0]
 	add sp, sp, r0
@@ -192,8 +189,7 @@ entry_resume_after_copy:
 	add pc, r0, r6
 
 	// 9. GOT fix-up. The UEFI re-entry joins here.
-	.globl entry_no_overlap
-entry_no_overlap:
+	global_label entry_no_overlap
 	adr r12, entry_link_table
 	ldmia r12, {r1, r2, r3, r10, r11}	// self, bss start, bss end, GOT start, GOT end
 	subs r0, r12, r1			// displacement
@@ -231,8 +227,8 @@ clear_zero_data:
 	blo 10b
 
 	// 11. Deferred caches.
-	tst r4, #1
-	bicne r4, r4, #1
+	tst r4, #CACHES_DEFERRED
+	bicne r4, r4, #CACHES_DEFERRED
 	blne turn_caches_on
 
 	// 12. Decompress to r4; the arena is the 64 KiB above the stack top.
@@ -277,14 +273,12 @@ read_size_word:
 	ldrb r1, [r0, #3]
 	orr r9, r9, r1, lsl #24
 	mov pc, lr
-	.size boot_entry, . - boot_entry
+	endfunc boot_entry
 
 	// Words 2-5 hold link addresses (boot_entry is linked at IMAGE_HEADERS_SIZE);
 	// words 6-9 are distances, valid wherever the image runs.
 	.align 2
-	.globl entry_link_table
-	.type entry_link_table, %object
-entry_link_table:
+	object entry_link_table
 	.word IMAGE_HEADERS_SIZE + (entry_link_table - boot_entry)
 	.word _bss_start - boot_entry + IMAGE_HEADERS_SIZE
 	.word _bss_end - boot_entry + IMAGE_HEADERS_SIZE
@@ -298,7 +292,7 @@ link_defer_end:
 	.word _bss_end + CACHE_DEFER_MARGIN - cache_decision
 link_size_word:
 	.word decompressed_size_word - link_size_word
-	.size entry_link_table, . - entry_link_table
+	endobject entry_link_table
 
 link_hyp_handler_vectors:
 	.word hyp_handler_vectors - link_hyp_handler_vectors

@@ -15,6 +15,8 @@
 //
 // Each routine names the architecture it is written for with .arch; the object as a whole
 // is recorded as ARMv4T (.object_arch at the end), which is what the image runs on.
+#include "asm_func.h"
+#include "cp15.h"
 #include "cache_layout.h"
 
 	.syntax unified

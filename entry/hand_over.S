@@ -1,4 +1,6 @@
 // The hand-over to the kernel and the image's own HYP vectors for it.
+#include "asm_func.h"
+#include "cp15.h"
 #include "image_layout.h"
 
 	.syntax unified
@@ -7,9 +9,7 @@
 
 	// HVC from SVC arrives at slot 5, HVC issued in HYP at slot 2.
 	.balign HYP_VECTOR_ALIGN
-	.globl kernel_start_hyp_vectors
-	.type kernel_start_hyp_vectors, %function
-kernel_start_hyp_vectors:
+	func kernel_start_hyp_vectors
 	b .				// reserved
 	b .				// undefined instruction
 	b hyp_mmu_off_then_hand_over	// hypervisor call from HYP
@@ -18,27 +18,23 @@ kernel_start_hyp_vectors:
 	b hand_over_to_kernel		// hyp trap
 	b .				// IRQ
 	b .				// FIQ
-	.size kernel_start_hyp_vectors, . - kernel_start_hyp_vectors
+	endfunc kernel_start_hyp_vectors
 
 	// r0 = 0, r1 = machine number, r2 = boot parameters; jump to the destination.
-	.globl hand_over_to_kernel
-	.type hand_over_to_kernel, %function
-hand_over_to_kernel:
+	func hand_over_to_kernel
 	mov r0, #0
 	mov r1, r7
 	mov r2, r8
 	mov pc, r4
-	.size hand_over_to_kernel, . - hand_over_to_kernel
+	endfunc hand_over_to_kernel
 
 	// In HYP: HYP MMU and data cache off, then the hand-over.
-	.globl hyp_mmu_off_then_hand_over
-	.type hyp_mmu_off_then_hand_over, %function
-hyp_mmu_off_then_hand_over:
+	func hyp_mmu_off_then_hand_over
 	.arch armv7-a
-	mrc p15, 4, r0, c1, c0, 0	// HSCTLR
-	bic r0, r0, #5			// M, C
-	mcr p15, 4, r0, c1, c0, 0
+	mrc CP15_HSCTLR(r0)
+	bic r0, r0, #(SCTLR_M | SCTLR_C)
+	mcr CP15_HSCTLR(r0)
 	isb
 	.arch armv4t
 	b hand_over_to_kernel
-	.size hyp_mmu_off_then_hand_over, . - hyp_mmu_off_then_hand_over
+	endfunc hyp_mmu_off_then_hand_over

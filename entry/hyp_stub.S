@@ -1,5 +1,7 @@
 // Hypervisor stub: lets the image work in SVC after a start in HYP and still enter the
 // kernel in HYP. No stack anywhere; HYP-only instructions run only in HYP mode.
+#include "asm_func.h"
+#include "cp15.h"
 #include "image_layout.h"
 
 	.syntax unified
@@ -8,9 +10,7 @@
 
 	// install_hyp_handler: in HYP, reset the HYP control registers and point HVBAR at
 	// hyp_handler_vectors. Outside HYP it returns at once. Changes only r4 (and flags).
-	.globl install_hyp_handler
-	.type install_hyp_handler, %function
-install_hyp_handler:
+	func install_hyp_handler
 	mrs r4, cpsr
 	and r4, r4, #PSR_MODE_MASK
 	cmp r4, #PSR_MODE_HYP
@@ -18,45 +18,43 @@ install_hyp_handler:
 	.arch armv7-a
 	.arch_extension virt
 	adr r4, hyp_handler_vectors
-	mcr p15, 4, r4, c12, c0, 0	// HVBAR
+	mcr CP15_HVBAR(r4)
 	mov r4, #0
-	mcr p15, 4, r4, c1, c1, 0	// HCR: no traps, no stage 2, nothing routed to HYP
-	mcr p15, 4, r4, c1, c1, 2	// HCPTR
-	mcr p15, 4, r4, c1, c1, 3	// HSTR
-	mcr p15, 4, r4, c1, c0, 0	// HSCTLR: MMU and caches off, A32, little-endian
-	mrc p15, 4, r4, c1, c1, 1	// HDCR: keep HPMN only
-	and r4, r4, #0x1F
-	mcr p15, 4, r4, c1, c1, 1
-	mrc p15, 0, r4, c1, c0, 0	// SCTLR: CP15BEN on; ITD, SED, WXN, UWXN off
-	orr r4, r4, #(1 << 5)
-	bic r4, r4, #(3 << 7)
-	bic r4, r4, #(3 << 19)
-	mcr p15, 0, r4, c1, c0, 0
-	mrc p15, 0, r4, c0, c0, 0	// VPIDR = MIDR
-	mcr p15, 4, r4, c0, c0, 0
-	mrc p15, 0, r4, c0, c0, 5	// VMPIDR = MPIDR
-	mcr p15, 4, r4, c0, c0, 5
-	mrc p15, 0, r4, c0, c1, 1	// ID_PFR1: GIC system-register interface?
-	tst r4, #0xF0000000
+	mcr CP15_HCR(r4)		// no traps, no stage 2, nothing routed to HYP
+	mcr CP15_HCPTR(r4)
+	mcr CP15_HSTR(r4)
+	mcr CP15_HSCTLR(r4)		// MMU and caches off, A32, little-endian
+	mrc CP15_HDCR(r4)
+	and r4, r4, #HDCR_HPMN		// keep HPMN only
+	mcr CP15_HDCR(r4)
+	mrc CP15_SCTLR(r4)
+	orr r4, r4, #SCTLR_CP15BEN
+	bic r4, r4, #(SCTLR_ITD | SCTLR_SED)
+	bic r4, r4, #(SCTLR_WXN | SCTLR_UWXN)
+	mcr CP15_SCTLR(r4)
+	mrc CP15_MIDR(r4)
+	mcr CP15_VPIDR(r4)
+	mrc CP15_MPIDR(r4)
+	mcr CP15_VMPIDR(r4)
+	mrc CP15_ID_PFR1(r4)
+	tst r4, #0xF0000000		// GIC system-register interface?
 	beq 1f
-	mrc p15, 4, r4, c12, c9, 5	// ICC_HSRE |= SRE | Enable
-	orr r4, r4, #9
-	mcr p15, 4, r4, c12, c9, 5
+	mrc CP15_ICC_HSRE(r4)
+	orr r4, r4, #(ICC_HSRE_SRE | ICC_HSRE_ENABLE)
+	mcr CP15_ICC_HSRE(r4)
 	isb
-	mrc p15, 4, r4, c12, c9, 5
-	tst r4, #1
+	mrc CP15_ICC_HSRE(r4)
+	tst r4, #ICC_HSRE_SRE
 	movne r4, #0
-	mcrne p15, 4, r4, c12, c11, 0	// ICH_HCR
+	mcrne CP15_ICH_HCR(r4)
 1:	isb
 	mov pc, lr
 	.arch armv4t
-	.size install_hyp_handler, . - install_hyp_handler
+	endfunc install_hyp_handler
 
 	// Only slot 5 (Hyp Trap: HVC from a PL1 mode) is live.
 	.balign HYP_VECTOR_ALIGN
-	.globl hyp_handler_vectors
-	.type hyp_handler_vectors, %function
-hyp_handler_vectors:
+	func hyp_handler_vectors
 	b .				// reserved
 	b .				// undefined instruction
 	b .				// hypervisor call from HYP
@@ -65,12 +63,10 @@ hyp_handler_vectors:
 	b serve_hyp_call		// hyp trap
 	b .				// IRQ
 	b .				// FIQ
-	.size hyp_handler_vectors, . - hyp_handler_vectors
+	endfunc hyp_handler_vectors
 
 	// r0 = call, r1 = argument. Changes r0 only.
-	.globl serve_hyp_call
-	.type serve_hyp_call, %function
-serve_hyp_call:
+	func serve_hyp_call
 	.arch armv7-a
 	.arch_extension virt
 	cmp r0, #HYP_REQUEST_SET_BASE
@@ -79,17 +75,15 @@ serve_hyp_call:
 	bxeq r1
 	ldr r0, =HYP_BAD_CALL
 	eret
-1:	mcr p15, 4, r1, c12, c0, 0	// HVBAR
+1:	mcr CP15_HVBAR(r1)
 	mov r0, #0
 	eret
 	.ltorg
 	.arch armv4t
-	.size serve_hyp_call, . - serve_hyp_call
+	endfunc serve_hyp_call
 
 	// request_hyp_vector_base(r0 = base) -> r0. Changes r0 and r1.
-	.globl request_hyp_vector_base
-	.type request_hyp_vector_base, %function
-request_hyp_vector_base:
+	func request_hyp_vector_base
 	mov r1, r0
 	mov r0, #HYP_REQUEST_SET_BASE
 	.arch armv7-a
@@ -97,12 +91,10 @@ request_hyp_vector_base:
 	hvc #0
 	.arch armv4t
 	mov pc, lr
-	.size request_hyp_vector_base, . - request_hyp_vector_base
+	endfunc request_hyp_vector_base
 
 	// request_hyp_jump(r0 = address): continues at r0 in HYP.
-	.globl request_hyp_jump
-	.type request_hyp_jump, %function
-request_hyp_jump:
+	func request_hyp_jump
 	mov r1, r0
 	mov r0, #HYP_REQUEST_JUMP
 	.arch armv7-a
@@ -110,4 +102,4 @@ request_hyp_jump:
 	hvc #0
 	.arch armv4t
 	mov pc, lr
-	.size request_hyp_jump, . - request_hyp_jump
+	endfunc request_hyp_jump

@@ -3,6 +3,7 @@
 //
 // The image is linked at 0, so "sym - image_entry_header" is the link address (and file
 // offset) of sym; the linker resolves these PC-relative words, which need no relocation.
+#include "asm_func.h"
 #include "image_layout.h"
 
 	.syntax unified
@@ -10,10 +11,10 @@
 	.section .head.image_entry_header, "ax"
 
 #define AT(sym) ((sym) - image_entry_header)
+#define TEXT_SIZE (AT(_data_start) - IMAGE_HEADERS_SIZE)  // code and read-only data
+#define PE_DATA_DIRECTORIES 6  // all empty
 
-	.globl image_entry_header
-	.type image_entry_header, %object
-image_entry_header:
+	object image_entry_header
 	.word MZ_INSTRUCTION		// "MZ"; EOR r5, r5, #0x4D000
 	.word MZ_INSTRUCTION		// undoes the first
 	.rept 6
@@ -39,7 +40,7 @@ pe_header:				// 0x40
 optional_header:			// 0x58
 	.short 0x010B			// PE32
 	.byte 2, 20			// linker version
-	.word AT(_data_start) - IMAGE_HEADERS_SIZE	// SizeOfCode
+	.word TEXT_SIZE			// SizeOfCode
 	.word AT(_pe_data_size)		// SizeOfInitializedData
 	.word 0				// SizeOfUninitializedData
 	.word AT(uefi_entry_point)	// AddressOfEntryPoint
@@ -59,16 +60,16 @@ optional_header:			// 0x58
 	.short 0			// DllCharacteristics
 	.word 0, 0, 0, 0		// stack and heap reserve and commit
 	.word 0				// LoaderFlags
-	.word 6				// NumberOfRvaAndSizes
-	.rept 6
+	.word PE_DATA_DIRECTORIES	// NumberOfRvaAndSizes
+	.rept PE_DATA_DIRECTORIES
 	.word 0, 0			// export, import, resource, exception, certificate, base relocation
 	.endr
 
 section_table:				// 0xE8
 	.ascii ".text\0\0\0"
-	.word AT(_data_start) - IMAGE_HEADERS_SIZE	// VirtualSize
+	.word TEXT_SIZE			// VirtualSize
 	.word IMAGE_HEADERS_SIZE	// VirtualAddress
-	.word AT(_data_start) - IMAGE_HEADERS_SIZE	// SizeOfRawData
+	.word TEXT_SIZE			// SizeOfRawData
 	.word IMAGE_HEADERS_SIZE	// PointerToRawData
 	.word 0, 0			// PointerToRelocations, PointerToLinenumbers
 	.short 0, 0			// NumberOfRelocations, NumberOfLinenumbers
@@ -82,4 +83,4 @@ section_table:				// 0xE8
 	.word 0, 0
 	.short 0, 0
 	.word 0xC0000040		// initialised data, read, write
-	.size image_entry_header, . - image_entry_header
+	endobject image_entry_header

@@ -5,6 +5,8 @@
 # vorel_boot_image(NAME name KERNEL file [DEPENDS target...] [ARGS make-image options...])
 # asks for build/target/images/<name> (and <name>.elf) built from KERNEL.
 
+# vorel_image_code_exclude(name): keeps an image library out of the link list (tools/make-image
+# links it only on request) while the images still depend on it.
 function(vorel_image_code_exclude name)
   get_property(libs GLOBAL PROPERTY VOREL_IMAGE_LIBS)
   list(REMOVE_ITEM libs ${name})
@@ -26,7 +28,6 @@ function(vorel_finish_image_link)
   foreach(lib ${libs})
     string(APPEND listing "lib $<TARGET_FILE:${lib}>\n")
   endforeach()
-  string(APPEND listing "fallback $<TARGET_FILE:image_uefi_entry_placeholder>\n")
   if(TARGET image_emit_semihosting)
     string(APPEND listing "semihosting $<TARGET_FILE:image_emit_semihosting>\n")
   endif()

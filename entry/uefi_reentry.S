@@ -1,15 +1,15 @@
 // enter_boot_path_from_uefi(r0 = kernel destination, r1 = device tree, r2 = tree size):
 // the UEFI stub's last call, after boot services are gone. Brings the processor into the
 // state that entry_no_overlap expects and joins the classic path there. Never returns.
+#include "asm_func.h"
+#include "cp15.h"
 #include "image_layout.h"
 
 	.syntax unified
 	.arm
 	.section .text.uefi_reentry, "ax"
 
-	.globl enter_boot_path_from_uefi
-	.type enter_boot_path_from_uefi, %function
-enter_boot_path_from_uefi:
+	func enter_boot_path_from_uefi
 	mov r4, r0			// destination, caches_deferred clear
 	mov r8, r1			// device tree
 	mov r5, r2			// tree size, kept by the cache routines and the stub
@@ -31,16 +31,16 @@ enter_boot_path_from_uefi:
 	.arch armv7-a
 	.arch_extension virt
 	bl align_image_for_hyp		// HVBAR needs 32-byte-aligned tables; keeps r4, r5, r8
-	mrc p15, 4, r1, c1, c0, 0	// HSCTLR
-	tst r1, #1
+	mrc CP15_HSCTLR(r1)
+	tst r1, #SCTLR_M
 	beq 1f
 	// HYP MMU on: stay in HYP with the caches on; exceptions in A32.
-	bic r1, r1, #(1 << 30)		// TE
-	mcr p15, 4, r1, c1, c0, 0
+	bic r1, r1, #HSCTLR_TE
+	mcr CP15_HSCTLR(r1)
 	adr r0, reentry_kernel_hyp_vectors
 	ldr r1, [r0]
 	add r0, r0, r1
-	mcr p15, 4, r0, c12, c0, 0	// HVBAR
+	mcr CP15_HVBAR(r0)
 	isb
 	b 4f
 
@@ -58,14 +58,14 @@ enter_boot_path_from_uefi:
 	eret
 2:	mov r0, #PSR_MODE_HYP
 	msr spsr_cxsf, r0		// the hand-over returns to HYP
-	orr r4, r4, #1			// caches_deferred
+	orr r4, r4, #CACHES_DEFERRED
 	b 4f
 	.arch armv4t
 
 	// Not HYP: caches count as on when the MMU is.
-3:	mrc p15, 0, r1, c1, c0, 0	// SCTLR
-	tst r1, #1
-	orreq r4, r4, #1		// caches_deferred
+3:	mrc CP15_SCTLR(r1)
+	tst r1, #SCTLR_M
+	orreq r4, r4, #CACHES_DEFERRED
 
 4:	mov r0, r8
 	add r1, r8, r5
@@ -74,7 +74,7 @@ enter_boot_path_from_uefi:
 	ldr r1, [r0]
 	add sp, r0, r1
 	mov r5, #0
-	mvn r7, #0			// MACHINE_NUMBER_UEFI
+	mov r7, #MACHINE_NUMBER_UEFI
 	b entry_no_overlap
 
 reentry_clean_start:
@@ -84,4 +84,4 @@ reentry_kernel_hyp_vectors:
 reentry_stack_top:
 	.word _stack_top - reentry_stack_top
 reentry_end:
-	.size enter_boot_path_from_uefi, . - enter_boot_path_from_uefi
+	endfunc enter_boot_path_from_uefi

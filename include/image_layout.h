@@ -18,7 +18,10 @@
 #define PE_FILE_ALIGNMENT 0x200
 #define STACK_SIZE 0x1000
 #define ARENA_SIZE 0x10000
-#define SECTION_TABLE_SIZE 0x4000
+#define SECTION_SHIFT 20  // a section-table entry maps 1 MiB
+#define SECTION_SIZE (1 << SECTION_SHIFT)
+#define SECTION_TABLE_ENTRIES (1 << (32 - SECTION_SHIFT))  // all of the 4 GiB
+#define SECTION_TABLE_SIZE (SECTION_TABLE_ENTRIES * 4)
 #define HYP_VECTOR_ALIGN 32
 
 // "KLSZ" tag of ext_table
@@ -28,8 +31,9 @@
 // Classic entry
 #define KERNEL_LOAD_OFFSET 0x8000
 #define RAM_GUESS_MASK 0xF8000000
-#define CACHE_DEFER_MARGIN 0x103FF8  // 1 MiB + 16 KiB - 8
-#define NO_OVERLAP_SPAN 0x14000      // stack top + arena + section table
+#define CACHE_DEFER_MARGIN (SECTION_SIZE + SECTION_TABLE_SIZE - 8)  // 0x103FF8, not 0x104000
+#define NO_OVERLAP_SPAN (ARENA_SIZE + SECTION_TABLE_SIZE)           // above the stack top
+#define CACHES_DEFERRED 1  // bit 0 of the destination register: caches not yet on
 #define RELOCATION_GAP 0x900
 #define SEMIHOSTING_ENTER_SVC 0x17
 #define MEM_START_ALIGN 0x200000
@@ -39,8 +43,10 @@
 #define PSR_MODE_USR 0x10
 #define PSR_MODE_SVC 0x13
 #define PSR_MODE_HYP 0x1A
-#define PSR_SVC_MASKED 0xD3  // SVC with IRQ and FIQ masked
+#define PSR_F_BIT 0x40
+#define PSR_I_BIT 0x80
 #define PSR_A_BIT 0x100
+#define PSR_SVC_MASKED (PSR_MODE_SVC | PSR_I_BIT | PSR_F_BIT)  // SVC, IRQ and FIQ masked
 #define MACHINE_NUMBER_UEFI 0xFFFFFFFF
 
 // Hypervisor calls served by the stub

@@ -1,6 +1,7 @@
 @ Integer division helpers of the ARM run-time ABI, for ARMv4T and later in A32 state:
 @ shift-and-subtract, no clz or divide instructions. A zero divisor branches to
 @ __aeabi_idiv0. The 32-bit routines use no stack; none of them touches global data.
+#include "asm_func.h"
 #include "lib/rt_names.h"
 
 	.arch	armv4t
@@ -11,11 +12,9 @@
 @ unsigned __aeabi_uidiv(unsigned n, unsigned d): r0 = n / d
 @ __aeabi_uidivmod(n, d): r0 = n / d, r1 = n % d
 	.section .text.rt_uidiv, "ax", %progbits
-	RT_FUNC(__aeabi_uidiv)
-	RT_FUNC(__aeabi_uidivmod)
 	.p2align 2
-RT_SYM(__aeabi_uidiv):
-RT_SYM(__aeabi_uidivmod):
+	func	RT_SYM(__aeabi_uidiv)
+	func	RT_SYM(__aeabi_uidivmod)
 	cmp	r1, #0
 	beq	RT_SYM(__aeabi_idiv0)
 .Luidiv_core:				@ r1 != 0; clobbers r2, r3, ip
@@ -36,15 +35,13 @@ RT_SYM(__aeabi_uidivmod):
 	mov	r1, r0
 	mov	r0, ip
 	bx	lr
-	.size	RT_SYM(__aeabi_uidiv), . - RT_SYM(__aeabi_uidiv)
-	.size	RT_SYM(__aeabi_uidivmod), . - RT_SYM(__aeabi_uidivmod)
+	endfunc	RT_SYM(__aeabi_uidiv)
+	endfunc	RT_SYM(__aeabi_uidivmod)
 
 @ int __aeabi_idiv(int n, int d): r0 = n / d (rounded towards zero)
 @ __aeabi_idivmod(n, d): r0 = n / d, r1 = n % d (sign of n)
-	RT_FUNC(__aeabi_idiv)
-	RT_FUNC(__aeabi_idivmod)
-RT_SYM(__aeabi_idiv):
-RT_SYM(__aeabi_idivmod):
+	func	RT_SYM(__aeabi_idiv)
+	func	RT_SYM(__aeabi_idivmod)
 	cmp	r1, #0
 	beq	RT_SYM(__aeabi_idiv0)
 	push	{r4, lr}
@@ -62,15 +59,14 @@ RT_SYM(__aeabi_idivmod):
 	rsbne	r1, r1, #0
 	pop	{r4, lr}
 	bx	lr
-	.size	RT_SYM(__aeabi_idiv), . - RT_SYM(__aeabi_idiv)
-	.size	RT_SYM(__aeabi_idivmod), . - RT_SYM(__aeabi_idivmod)
+	endfunc	RT_SYM(__aeabi_idiv)
+	endfunc	RT_SYM(__aeabi_idivmod)
 
 @ __aeabi_uldivmod(uint64 n in r0:r1, uint64 d in r2:r3):
 @ quotient in r0:r1, remainder in r2:r3 (low word first)
 	.section .text.rt_uldivmod, "ax", %progbits
-	RT_FUNC(__aeabi_uldivmod)
 	.p2align 2
-RT_SYM(__aeabi_uldivmod):
+	func	RT_SYM(__aeabi_uldivmod)
 	orrs	ip, r2, r3
 	beq	RT_SYM(__aeabi_idiv0)
 	orrs	ip, r1, r3
@@ -105,6 +101,6 @@ RT_SYM(__aeabi_uldivmod):
 	mov	r3, r5
 	pop	{r4, r5, r6, lr}
 	bx	lr
-	.size	RT_SYM(__aeabi_uldivmod), . - RT_SYM(__aeabi_uldivmod)
+	endfunc	RT_SYM(__aeabi_uldivmod)
 
 	.section .note.GNU-stack, "", %progbits

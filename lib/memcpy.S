@@ -3,6 +3,7 @@
 @ sit at the same place in a word, the bytes up to a word boundary go first, then runs of
 @ eight words move with one ldm/stm pair, then single words and the last bytes; otherwise
 @ it copies byte by byte. No unaligned access.
+#include "asm_func.h"
 #include "lib/rt_names.h"
 
 	.arch	armv4t
@@ -10,9 +11,8 @@
 	.syntax	unified
 
 	.section .text.rt_memcpy, "ax", %progbits
-	RT_FUNC(memcpy)
 	.p2align 2
-RT_SYM(memcpy):
+	func	RT_SYM(memcpy)
 	mov	ip, r0			@ ip = next destination byte; r0 is the result
 	eor	r3, r0, r1
 	tst	r3, #3
@@ -45,6 +45,6 @@ RT_SYM(memcpy):
 	strbhs	r3, [ip], #1
 	bhs	.Lcpy_bytes
 	bx	lr
-	.size	RT_SYM(memcpy), . - RT_SYM(memcpy)
+	endfunc	RT_SYM(memcpy)
 
 	.section .note.GNU-stack, "", %progbits

@@ -1,5 +1,6 @@
 @ void *memset(void *dst, int c, size_t n), A32 for ARMv4T: the bytes up to a word boundary,
 @ then runs of eight words with one stm each, then single words and the last bytes.
+#include "asm_func.h"
 #include "lib/rt_names.h"
 
 	.arch	armv4t
@@ -7,9 +8,8 @@
 	.syntax	unified
 
 	.section .text.rt_memset, "ax", %progbits
-	RT_FUNC(memset)
 	.p2align 2
-RT_SYM(memset):
+	func	RT_SYM(memset)
 	mov	ip, r0			@ ip = next destination byte; r0 is the result
 	and	r1, r1, #0xff
 	orr	r1, r1, r1, lsl #8
@@ -44,6 +44,6 @@ RT_SYM(memset):
 	strbhs	r1, [ip], #1
 	bhs	5b
 	bx	lr
-	.size	RT_SYM(memset), . - RT_SYM(memset)
+	endfunc	RT_SYM(memset)
 
 	.section .note.GNU-stack, "", %progbits
