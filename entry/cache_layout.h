@@ -14,15 +14,15 @@
 #define CACHE_SLOT_FLUSH (4 * 4)
 
 // Section table: SECTION_TABLE_ENTRIES one-to-one sections, just below the destination.
-#define CACHEABLE_WINDOW_SIZE 0x10000000   // 256 MiB
-#define CACHEABLE_WINDOW_SHIFT 18          // window start: table base rounded down to 256 KiB
+#define CACHEABLE_WINDOW_SIZE 0x10000000  // 256 MiB
+#define CACHEABLE_WINDOW_SHIFT 18         // window start: table base rounded down to 256 KiB
 #define SECTION_TYPE 0x2
 #define SECTION_B (1 << 2)
 #define SECTION_C (1 << 3)
-#define SECTION_BIT4 (1 << 4)              // set as ARMv4 and ARMv5 want it; XN on ARMv7
+#define SECTION_BIT4 (1 << 4)  // set as ARMv4 and ARMv5 want it; XN on ARMv7
 #define SECTION_AP_FULL (3 << 10)
 #define SECTION_BASE_BITS (SECTION_AP_FULL | SECTION_TYPE)
-#define SECTION_UNCACHED SECTION_BIT4      // C and B clear
+#define SECTION_UNCACHED SECTION_BIT4  // C and B clear
 #define SECTION_CACHED_CLASSIC (SECTION_BIT4 | SECTION_C | SECTION_B | SECTION_TYPE)
 #define SECTION_CACHED_V7 (SECTION_C | SECTION_B | SECTION_TYPE)  // write-back, executable
 

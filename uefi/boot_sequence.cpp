@@ -50,8 +50,8 @@ display_info_record *set_up_display(EFI_BOOT_SERVICES *bs) {
 EFI_STATUS choose_source_tree(boot_state *s) {
   if (query_secure_boot_state() == SECURE_BOOT_STATE_OFF) {
     UINTN file_addr, file_size;
-    EFI_STATUS status = load_files_from_option(s->loaded_image, u"dtb=", 8, 0xffffffff,
-                                               0xffffffff, &file_addr, &file_size);
+    EFI_STATUS status = load_files_from_option(s->loaded_image, u"dtb=", 8, 0xffffffff, 0xffffffff,
+                                               &file_addr, &file_size);
     if (status != EFI_SUCCESS) {
       log_printf(LOG_ERROR "ERROR: Failed to load device tree!\n");
       return status;

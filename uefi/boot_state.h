@@ -11,11 +11,11 @@ struct boot_state {
   display_info_record *display_info;  // or null
   UINTN image_addr, image_size;
   UINTN reserve_addr, reserve_size;
-  UINTN fdt_addr;              // source tree: a "dtb=" file, the firmware's, or 0
+  UINTN fdt_addr;  // source tree: a "dtb=" file, the firmware's, or 0
   UINT32 fdt_size;
-  bool fdt_from_file;          // fdt_addr is pages the file loader filled
+  bool fdt_from_file;  // fdt_addr is pages the file loader filled
   UINTN initrd_addr, initrd_size;
-  UINTN new_fdt_addr;          // the tree built for the kernel
+  UINTN new_fdt_addr;  // the tree built for the kernel
 };
 
 // Each releases what the steps before the failed one hold, newest first, and returns the

@@ -17,7 +17,6 @@ void install_memreserve_table() {
   record->count = 0;
   record->next = 0;
   // The record stays allocated even when it cannot be installed.
-  if (bs->InstallConfigurationTable(&memreserve_table_guid, record) !=
-      EFI_SUCCESS)
+  if (bs->InstallConfigurationTable(&memreserve_table_guid, record) != EFI_SUCCESS)
     log_printf(LOG_ERROR "ERROR: Failed to install memreserve config table!\n");
 }

@@ -12,7 +12,8 @@ extern "C" void emit_char(char c) {
   line[n++] = hex[(c >> 4) & 15];
   line[n++] = hex[c & 15];
   line[n++] = ' ';
-  for (int shift = 28; shift >= 0; shift -= 4) line[n++] = hex[(lo >> shift) & 15];
+  for (int shift = 28; shift >= 0; shift -= 4)
+    line[n++] = hex[(lo >> shift) & 15];
   line[n++] = '\n';
   line[n] = '\0';
   register int op __asm__("r0") = 0x04;  // SYS_WRITE0

@@ -6,7 +6,8 @@
 #include <stdint.h>
 
 extern "C" uint32_t stub_entry_measured(void *image_handle, void *system_table);
-extern "C" [[noreturn]] void enter_boot_path_from_uefi(uintptr_t dest, uintptr_t tree, uint32_t size);
+extern "C" [[noreturn]] void enter_boot_path_from_uefi(uintptr_t dest, uintptr_t tree,
+                                                       uint32_t size);
 
 namespace {
 void stamp(char mark) {
@@ -18,8 +19,10 @@ void stamp(char mark) {
   line[n++] = '@';
   line[n++] = mark;
   line[n++] = ' ';
-  for (int shift = 28; shift >= 0; shift -= 4) line[n++] = hex[(hi >> shift) & 15];
-  for (int shift = 28; shift >= 0; shift -= 4) line[n++] = hex[(lo >> shift) & 15];
+  for (int shift = 28; shift >= 0; shift -= 4)
+    line[n++] = hex[(hi >> shift) & 15];
+  for (int shift = 28; shift >= 0; shift -= 4)
+    line[n++] = hex[(lo >> shift) & 15];
   line[n++] = '\n';
   line[n] = '\0';
   register int op __asm__("r0") = 0x04;  // SYS_WRITE0

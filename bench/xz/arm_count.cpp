@@ -52,7 +52,8 @@ int main(int argc, char **argv) {
   } else if (!strcmp(argv[2], "liblzma")) {
     uint64_t memlimit = UINT64_MAX;
     size_t in_pos = 0;
-    const lzma_ret r = lzma_stream_buffer_decode(&memlimit, 0, nullptr, in, &in_pos, n, out, &got, cap);
+    const lzma_ret r =
+        lzma_stream_buffer_decode(&memlimit, 0, nullptr, in, &in_pos, n, out, &got, cap);
     if (r != LZMA_OK) {
       fprintf(stderr, "liblzma failed: %d\n", r);
       return 1;

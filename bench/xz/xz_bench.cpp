@@ -82,8 +82,8 @@ int main(int argc, char **argv) {
       uint64_t memlimit = UINT64_MAX;
       size_t in_pos = 0, out_pos = 0;
       double t0 = now();
-      lzma_ret lr = lzma_stream_buffer_decode(&memlimit, 0, nullptr, in.data(), &in_pos,
-                                              in.size(), theirs.data(), &out_pos, cap);
+      lzma_ret lr = lzma_stream_buffer_decode(&memlimit, 0, nullptr, in.data(), &in_pos, in.size(),
+                                              theirs.data(), &out_pos, cap);
       double t1 = now();
       if (lr != LZMA_OK) {
         fprintf(stderr, "liblzma failed: %d\n", lr);

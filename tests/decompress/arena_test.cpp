@@ -10,7 +10,7 @@ const uint32_t START = 0x10000;
 const uint32_t END = START + 0x100;
 
 class Arena : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     arena_start = START;
     arena_end = END;

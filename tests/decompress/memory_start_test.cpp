@@ -12,7 +12,7 @@ namespace {
 
 // A tree under construction: the root's cell counts and memory nodes.
 class tree {
- public:
+public:
   tree() : buf_(0x4000) { EXPECT_EQ(fdt_create_empty_tree(buf_.data(), buf_.size()), 0); }
 
   int node(const char *name, int parent = 0) {
@@ -23,7 +23,8 @@ class tree {
   tree &cells(int node, const char *name, std::initializer_list<uint32_t> values) {
     std::vector<uint8_t> bytes;
     for (uint32_t v : values) {
-      for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(v >> shift));
+      for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(uint8_t(v >> shift));
     }
     return bytes_prop(node, name, bytes);
   }
@@ -49,7 +50,7 @@ class tree {
   }
   const void *blob() const { return buf_.data(); }
 
- private:
+private:
   std::vector<uint8_t> buf_;
 };
 
@@ -63,9 +64,7 @@ TEST(MemoryStart, NoTreeMeansTheGuess) {
 }
 
 TEST(MemoryStart, UnsupportedCellCountsMeanTheGuess) {
-  const struct {
-    uint32_t ac, sc;
-  } cases[] = {{3, 1}, {1, 3}, {0, 1}, {1, 0}, {0xFFFFFFFF, 1}};
+  const struct { uint32_t ac, sc; } cases[] = {{3, 1}, {1, 3}, {0, 1}, {1, 0}, {0xFFFFFFFF, 1}};
   for (const auto &c : cases) {
     tree t;
     t.root_cells(c.ac, c.sc).memory("memory@80000000", {0, 0x80000000, 0, 0x10000000});

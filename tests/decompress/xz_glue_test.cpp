@@ -47,7 +47,7 @@ void xz_dec_end(struct xz_dec *) { fake.ends++; }
 namespace {
 
 class XzGlue : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     fake = fake_decoder{};
     messages.clear();
@@ -87,7 +87,8 @@ TEST_F(XzGlue, EachFailureHasItsMessageAndTheDecoderIsEnded) {
   } cases[] = {
       {XZ_MEM_ERROR, "XZ decompressor ran out of memory"},
       {XZ_FORMAT_ERROR, "Input is not in the XZ format (wrong magic bytes)"},
-      {XZ_OPTIONS_ERROR, "Input was encoded with settings that are not supported by this XZ decoder"},
+      {XZ_OPTIONS_ERROR,
+       "Input was encoded with settings that are not supported by this XZ decoder"},
       {XZ_DATA_ERROR, "XZ-compressed data is corrupt"},
       {XZ_BUF_ERROR, "XZ-compressed data is corrupt"},
       {XZ_OK, "Bug in the XZ decompressor"},

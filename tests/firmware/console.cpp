@@ -132,8 +132,7 @@ std::string utf16_to_utf8(const std::u16string &s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     uint32_t c = s[i];
-    if (c >= 0xd800 && c < 0xdc00 && i + 1 < s.size() && s[i + 1] >= 0xdc00 &&
-        s[i + 1] < 0xe000) {
+    if (c >= 0xd800 && c < 0xdc00 && i + 1 < s.size() && s[i + 1] >= 0xdc00 && s[i + 1] < 0xe000) {
       c = 0x10000 + ((c - 0xd800) << 10) + (s[i + 1] - 0xdc00);
       ++i;
     } else if (c >= 0xd800 && c < 0xe000) {

@@ -176,8 +176,7 @@ EFI_STATUS EFIAPI create_event(UINT32 type, EFI_TPL tpl, EFI_EVENT_NOTIFY notify
 EFI_STATUS EFIAPI create_event_ex(UINT32 type, EFI_TPL tpl, EFI_EVENT_NOTIFY notify,
                                   const void *context, const EFI_GUID *, EFI_EVENT *event) {
   SIM_ENTER("CreateEventEx");
-  return Firmware::current().events().create(type, tpl, notify, const_cast<void *>(context),
-                                             event);
+  return Firmware::current().events().create(type, tpl, notify, const_cast<void *>(context), event);
 }
 
 EFI_STATUS EFIAPI set_timer(EFI_EVENT event, EFI_TIMER_DELAY type, UINT64 trigger) {

@@ -111,7 +111,8 @@ size_t path_size_without_end(const EFI_DEVICE_PATH_PROTOCOL *p) {
   const uint8_t *b = reinterpret_cast<const uint8_t *>(p);
   size_t n = 0;
   for (;;) {
-    const EFI_DEVICE_PATH_PROTOCOL *node = reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(b + n);
+    const EFI_DEVICE_PATH_PROTOCOL *node =
+        reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(b + n);
     if (node->Type == END_DEVICE_PATH_TYPE)
       return n;
     UINT16 len = efi_device_path_node_length(node);
@@ -165,8 +166,8 @@ EFI_STATUS Handles::locate_device_path(const EFI_GUID *guid, EFI_DEVICE_PATH_PRO
   if (!device)
     return EFI_INVALID_PARAMETER;
   *device = best;
-  *path = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL *>(const_cast<uint8_t *>(want_bytes) +
-                                                       best_len);
+  *path =
+      reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL *>(const_cast<uint8_t *>(want_bytes) + best_len);
   return EFI_SUCCESS;
 }
 
@@ -189,8 +190,8 @@ EFI_STATUS EFIAPI install_protocol_interface(EFI_HANDLE *handle, const EFI_GUID 
   return db().install(handle, *guid, interface);
 }
 
-EFI_STATUS EFIAPI reinstall_protocol_interface(EFI_HANDLE handle, const EFI_GUID *guid, void *old_if,
-                                               void *new_if) {
+EFI_STATUS EFIAPI reinstall_protocol_interface(EFI_HANDLE handle, const EFI_GUID *guid,
+                                               void *old_if, void *new_if) {
   SIM_ENTER("ReinstallProtocolInterface");
   if (!guid)
     return EFI_INVALID_PARAMETER;
@@ -326,9 +327,8 @@ EFI_STATUS EFIAPI install_multiple(EFI_HANDLE *handle, ...) {
     return EFI_INVALID_PARAMETER;
   va_list ap;
   va_start(ap, handle);
-  EFI_STATUS s = each_protocol(ap, [&](const EFI_GUID &guid, void *iface) {
-    return db().install(handle, guid, iface);
-  });
+  EFI_STATUS s = each_protocol(
+      ap, [&](const EFI_GUID &guid, void *iface) { return db().install(handle, guid, iface); });
   va_end(ap);
   return s;
 }
@@ -337,9 +337,8 @@ EFI_STATUS EFIAPI uninstall_multiple(EFI_HANDLE handle, ...) {
   SIM_ENTER("UninstallMultipleProtocolInterfaces");
   va_list ap;
   va_start(ap, handle);
-  EFI_STATUS s = each_protocol(ap, [&](const EFI_GUID &guid, void *iface) {
-    return db().uninstall(handle, guid, iface);
-  });
+  EFI_STATUS s = each_protocol(
+      ap, [&](const EFI_GUID &guid, void *iface) { return db().uninstall(handle, guid, iface); });
   va_end(ap);
   return s;
 }

@@ -141,8 +141,8 @@ bool Memory::range_free(size_t first, size_t count) const {
   return true;
 }
 
-EFI_STATUS Memory::allocate_pages(EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE mem_type,
-                                  UINTN pages, EFI_PHYSICAL_ADDRESS *memory) {
+EFI_STATUS Memory::allocate_pages(EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE mem_type, UINTN pages,
+                                  EFI_PHYSICAL_ADDRESS *memory) {
   if (!memory || type > AllocateAddress || !allocatable_type(mem_type))
     return EFI_INVALID_PARAMETER;
   if (pages == 0 || pages > npages_)

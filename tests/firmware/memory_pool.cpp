@@ -22,9 +22,9 @@ namespace sim {
 EFI_STATUS Memory::allocate_pool(EFI_MEMORY_TYPE type, UINTN size, void **buffer) {
   if (!buffer)
     return EFI_INVALID_PARAMETER;
-  bool ok_type = type >= 0x70000000u ||
-                 (type < EfiMaxMemoryType && type != EfiConventionalMemory &&
-                  type != EfiPersistentMemory && type != EfiUnacceptedMemoryType);
+  bool ok_type =
+      type >= 0x70000000u || (type < EfiMaxMemoryType && type != EfiConventionalMemory &&
+                              type != EfiPersistentMemory && type != EfiUnacceptedMemoryType);
   if (!ok_type)
     return EFI_INVALID_PARAMETER;
   if (size > size_)
@@ -69,8 +69,7 @@ EFI_STATUS Memory::free_pool(void *buffer) {
 void Memory::trim_quarantine() {
   size_t drop = 0;
   size_t bytes = quarantine_bytes_;
-  while (drop < quarantine_.size() &&
-         (quarantine_.size() - drop > 4096 || bytes > (32u << 20))) {
+  while (drop < quarantine_.size() && (quarantine_.size() - drop > 4096 || bytes > (32u << 20))) {
     bytes -= quarantine_[drop].size;
     ++drop;
   }

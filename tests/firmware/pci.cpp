@@ -32,8 +32,8 @@ UINT16 PciDevice::config16(UINT32 offset) const {
 
 UINT16 PciDevice::command() const { return config16(0x04); }
 
-EFI_STATUS EFIAPI PciDevice::get_location(EFI_PCI_IO_PROTOCOL *self, UINTN *segment,
-                                          UINTN *bus, UINTN *device, UINTN *function) {
+EFI_STATUS EFIAPI PciDevice::get_location(EFI_PCI_IO_PROTOCOL *self, UINTN *segment, UINTN *bus,
+                                          UINTN *device, UINTN *function) {
   SIM_ENTER("PciIo.GetLocation");
   PciDevice *d = reinterpret_cast<Proto *>(self)->owner;
   if (d->location_status_ != EFI_SUCCESS)
@@ -49,8 +49,10 @@ EFI_STATUS EFIAPI PciDevice::get_location(EFI_PCI_IO_PROTOCOL *self, UINTN *segm
 
 EFI_STATUS PciDevice::access(PciDevice *d, EFI_PCI_IO_PROTOCOL_WIDTH w, UINT32 off, UINTN count,
                              void *buffer, bool write) {
-  UINTN unit = w == EfiPciIoWidthUint8 ? 1 : w == EfiPciIoWidthUint16 ? 2
-             : w == EfiPciIoWidthUint32 ? 4 : 0;
+  UINTN unit = w == EfiPciIoWidthUint8    ? 1
+               : w == EfiPciIoWidthUint16 ? 2
+               : w == EfiPciIoWidthUint32 ? 4
+                                          : 0;
   if (!unit || !buffer || off % unit || off + unit * count > sizeof(d->config_))
     return EFI_INVALID_PARAMETER;
   if (write)
@@ -69,9 +71,8 @@ EFI_STATUS EFIAPI PciDevice::config_read(EFI_PCI_IO_PROTOCOL *self, EFI_PCI_IO_P
   return access(d, w, off, count, buffer, false);
 }
 
-EFI_STATUS EFIAPI PciDevice::config_write(EFI_PCI_IO_PROTOCOL *self,
-                                          EFI_PCI_IO_PROTOCOL_WIDTH w, UINT32 off, UINTN count,
-                                          void *buffer) {
+EFI_STATUS EFIAPI PciDevice::config_write(EFI_PCI_IO_PROTOCOL *self, EFI_PCI_IO_PROTOCOL_WIDTH w,
+                                          UINT32 off, UINTN count, void *buffer) {
   SIM_ENTER("PciIo.Pci.Write");
   PciDevice *d = reinterpret_cast<Proto *>(self)->owner;
   ++d->writes_;

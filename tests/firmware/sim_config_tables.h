@@ -8,7 +8,7 @@
 namespace sim {
 
 class ConfigTables {
- public:
+public:
   // Adds, replaces (same GUID) or, with a null table, removes an entry.
   EFI_STATUS install(const EFI_GUID &guid, void *table);
   void *find(const EFI_GUID &guid) const;
@@ -16,7 +16,7 @@ class ConfigTables {
   const std::vector<EFI_CONFIGURATION_TABLE> &entries() const { return entries_; }
   EFI_CONFIGURATION_TABLE *data() { return entries_.empty() ? nullptr : entries_.data(); }
 
- private:
+private:
   std::vector<EFI_CONFIGURATION_TABLE> entries_;
 };
 

@@ -13,7 +13,7 @@ namespace sim {
 class Events;
 
 class Console {
- public:
+public:
   Console();
 
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *con_out() { return &out_; }
@@ -40,7 +40,7 @@ class Console {
   EFI_STATUS output_string(const CHAR16 *s);
   EFI_STATUS read_key(EFI_INPUT_KEY *key);
 
- private:
+private:
   struct Key {
     EFI_INPUT_KEY key;
     UINT64 at;

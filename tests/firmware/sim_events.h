@@ -12,7 +12,7 @@
 namespace sim {
 
 class Events {
- public:
+public:
   struct Event {
     UINT32 type = 0;
     EFI_TPL tpl = 0;
@@ -51,7 +51,7 @@ class Events {
   EFI_STATUS close(EFI_EVENT event);
   EFI_STATUS check(EFI_EVENT event);
 
- private:
+private:
   bool is_signaled(Event &e);
   void fire(Event &e);
 

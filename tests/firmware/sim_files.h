@@ -14,7 +14,7 @@
 namespace sim {
 
 class Volume {
- public:
+public:
   // Installs the protocol on `device` (the image's DeviceHandle when null).
   explicit Volume(EFI_HANDLE device = nullptr);
   ~Volume();
@@ -44,7 +44,7 @@ class Volume {
 
   struct OpenFile;
 
- private:
+private:
   static EFI_STATUS EFIAPI open_volume(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL *, EFI_FILE_PROTOCOL **);
   static EFI_STATUS EFIAPI open(EFI_FILE_PROTOCOL *, EFI_FILE_PROTOCOL **, CHAR16 *, UINT64,
                                 UINT64);

@@ -23,12 +23,12 @@
 namespace sim {
 
 struct Options {
-  size_t arena_size = 128u << 20;   // host memory behind the simulated RAM
-  size_t arena_align = 32u << 20;   // alignment of the arena's first byte
+  size_t arena_size = 128u << 20;  // host memory behind the simulated RAM
+  size_t arena_align = 32u << 20;  // alignment of the arena's first byte
 };
 
 class Firmware {
- public:
+public:
   explicit Firmware(const Options &options = Options());
   ~Firmware();
   Firmware(const Firmware &) = delete;
@@ -60,8 +60,7 @@ class Firmware {
   // now, returns `status` without doing anything; `times` consecutive calls from there
   // fail. Names are the member names of the tables ("AllocatePool", "GetVariable") and
   // "<Protocol>.<Member>" for protocols ("ConOut.OutputString", "ConIn.ReadKeyStroke").
-  void fail_call(const std::string &service, unsigned nth, EFI_STATUS status,
-                 unsigned times = 1);
+  void fail_call(const std::string &service, unsigned nth, EFI_STATUS status, unsigned times = 1);
   unsigned call_count(const std::string &service) const;
   const std::vector<std::string> &call_log() const { return call_log_; }
   void clear_call_log() { call_log_.clear(); }
@@ -95,7 +94,7 @@ class Firmware {
                                      EFI_MEMORY_DESCRIPTOR *map);
   void publish_config_tables();
 
- private:
+private:
   struct Fault {
     unsigned at_call;  // absolute call number that starts failing
     unsigned times;
@@ -130,18 +129,18 @@ class Firmware {
 };
 
 // Shorthand for service functions: log, count, apply failures.
-#define SIM_ENTER(name)                                        \
-  do {                                                         \
-    EFI_STATUS sim_status_;                                    \
-    if (::sim::Firmware::current().enter(name, &sim_status_))  \
-      return sim_status_;                                      \
+#define SIM_ENTER(name)                                       \
+  do {                                                        \
+    EFI_STATUS sim_status_;                                   \
+    if (::sim::Firmware::current().enter(name, &sim_status_)) \
+      return sim_status_;                                     \
   } while (0)
 
-#define SIM_ENTER_RUNTIME(name)                                       \
-  do {                                                                \
-    EFI_STATUS sim_status_;                                           \
-    if (::sim::Firmware::current().enter(name, &sim_status_, false))  \
-      return sim_status_;                                             \
+#define SIM_ENTER_RUNTIME(name)                                      \
+  do {                                                               \
+    EFI_STATUS sim_status_;                                          \
+    if (::sim::Firmware::current().enter(name, &sim_status_, false)) \
+      return sim_status_;                                            \
   } while (0)
 
 // Converts UTF-16 to UTF-8 for readable assertions (unpaired surrogates become U+FFFD).

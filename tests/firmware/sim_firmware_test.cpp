@@ -74,9 +74,11 @@ TEST(SimMemory, AbsoluteClaimsAndCallLogs) {
   EFI_PHYSICAL_ADDRESS b = 0x40003000;
   EXPECT_EQ(bs->AllocatePages(AllocateAddress, EfiLoaderData, 1, &b), EFI_NOT_FOUND);
   EFI_PHYSICAL_ADDRESS c = 0x4000f000;
-  EXPECT_EQ(bs->AllocatePages(AllocateAddress, EfiLoaderData, 2, &c), EFI_NOT_FOUND) << "past the range";
+  EXPECT_EQ(bs->AllocatePages(AllocateAddress, EfiLoaderData, 2, &c), EFI_NOT_FOUND)
+      << "past the range";
   EFI_PHYSICAL_ADDRESS d = 0x50000000;
-  EXPECT_EQ(bs->AllocatePages(AllocateAddress, EfiLoaderData, 1, &d), EFI_NOT_FOUND) << "not conventional";
+  EXPECT_EQ(bs->AllocatePages(AllocateAddress, EfiLoaderData, 1, &d), EFI_NOT_FOUND)
+      << "not conventional";
   EXPECT_EQ(bs->FreePages(0x40003000, 1), EFI_SUCCESS);
   EXPECT_EQ(bs->FreePages(0x40003000, 1), EFI_NOT_FOUND);
   EXPECT_EQ(bs->AllocatePages(AllocateAddress, EfiLoaderData, 1, &b), EFI_SUCCESS);
@@ -229,8 +231,7 @@ TEST(SimTables, ConfigTablesVariablesAndImage) {
   EXPECT_EQ(v, 1);
   EXPECT_EQ(attr, EFI_VARIABLE_BOOTSERVICE_ACCESS);
   size = 0;
-  EXPECT_EQ(st->RuntimeServices->GetVariable(name, &gv, &attr, &size, &v),
-            EFI_BUFFER_TOO_SMALL);
+  EXPECT_EQ(st->RuntimeServices->GetVariable(name, &gv, &attr, &size, &v), EFI_BUFFER_TOO_SMALL);
 
   EFI_GUID li = EFI_LOADED_IMAGE_PROTOCOL_GUID;
   void *iface = nullptr;

@@ -12,7 +12,7 @@
 namespace sim {
 
 class GraphicsAdapter {
- public:
+public:
   struct Mode {
     UINT32 width, height;
     UINT32 format;
@@ -39,7 +39,7 @@ class GraphicsAdapter {
   const std::vector<UINT32> &queries() const { return queries_; }
   const std::vector<UINT32> &set_mode_calls() const { return set_modes_; }
 
- private:
+private:
   static EFI_STATUS EFIAPI query_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *, UINT32, UINTN *,
                                       EFI_GRAPHICS_OUTPUT_MODE_INFORMATION **);
   static EFI_STATUS EFIAPI set_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *, UINT32);

@@ -12,7 +12,7 @@
 namespace sim {
 
 class Handles {
- public:
+public:
   struct Handle {
     std::vector<std::pair<EFI_GUID, void *>> protocols;
   };
@@ -41,7 +41,7 @@ class Handles {
   EFI_STATUS locate_device_path(const EFI_GUID *guid, EFI_DEVICE_PATH_PROTOCOL **path,
                                 EFI_HANDLE *device);
 
- private:
+private:
   Handle *get(EFI_HANDLE h) const;
   std::vector<std::unique_ptr<Handle>> handles_;
   std::vector<Disconnect> disconnects_;

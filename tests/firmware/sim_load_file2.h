@@ -9,7 +9,7 @@
 namespace sim {
 
 class InitrdLoader {
- public:
+public:
   explicit InitrdLoader(const std::vector<uint8_t> &bytes);
   InitrdLoader(const std::vector<uint8_t> &bytes, const std::vector<uint8_t> &device_path);
   ~InitrdLoader();
@@ -36,9 +36,9 @@ class InitrdLoader {
   };
   const std::vector<Call> &calls() const { return calls_; }
 
- private:
-  static EFI_STATUS EFIAPI load_file(EFI_LOAD_FILE2_PROTOCOL *, EFI_DEVICE_PATH_PROTOCOL *,
-                                     BOOLEAN, UINTN *, void *);
+private:
+  static EFI_STATUS EFIAPI load_file(EFI_LOAD_FILE2_PROTOCOL *, EFI_DEVICE_PATH_PROTOCOL *, BOOLEAN,
+                                     UINTN *, void *);
   void install();
 
   struct Proto {

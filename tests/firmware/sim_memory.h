@@ -56,7 +56,7 @@ struct PoolBlock {
 };
 
 class Memory {
- public:
+public:
   Memory(size_t arena_size, size_t arena_align);
   ~Memory();
   Memory(const Memory &) = delete;
@@ -126,7 +126,7 @@ class Memory {
   EFI_STATUS allocate_pool(EFI_MEMORY_TYPE type, UINTN size, void **buffer);
   EFI_STATUS free_pool(void *buffer);
 
- private:
+private:
   static constexpr UINT32 kNotInMap = 0xffffffffu;
 
   struct Desc {

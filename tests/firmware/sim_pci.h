@@ -10,7 +10,7 @@
 namespace sim {
 
 class PciDevice {
- public:
+public:
   PciDevice(UINTN bus, UINT16 class_word, UINT16 command);
   ~PciDevice();
   PciDevice(const PciDevice &) = delete;
@@ -24,13 +24,12 @@ class PciDevice {
   void fail_writes(EFI_STATUS s) { write_status_ = s; }
   unsigned writes() const { return writes_; }
 
- private:
-  static EFI_STATUS EFIAPI get_location(EFI_PCI_IO_PROTOCOL *, UINTN *, UINTN *, UINTN *,
-                                        UINTN *);
+private:
+  static EFI_STATUS EFIAPI get_location(EFI_PCI_IO_PROTOCOL *, UINTN *, UINTN *, UINTN *, UINTN *);
   static EFI_STATUS EFIAPI config_read(EFI_PCI_IO_PROTOCOL *, EFI_PCI_IO_PROTOCOL_WIDTH, UINT32,
                                        UINTN, void *);
-  static EFI_STATUS EFIAPI config_write(EFI_PCI_IO_PROTOCOL *, EFI_PCI_IO_PROTOCOL_WIDTH,
-                                        UINT32, UINTN, void *);
+  static EFI_STATUS EFIAPI config_write(EFI_PCI_IO_PROTOCOL *, EFI_PCI_IO_PROTOCOL_WIDTH, UINT32,
+                                        UINTN, void *);
   static EFI_STATUS access(PciDevice *d, EFI_PCI_IO_PROTOCOL_WIDTH w, UINT32 off, UINTN count,
                            void *buffer, bool write);
 

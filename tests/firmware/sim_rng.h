@@ -9,7 +9,7 @@
 namespace sim {
 
 class Rng {
- public:
+public:
   Rng();
   ~Rng();
   Rng(const Rng &) = delete;
@@ -28,7 +28,7 @@ class Rng {
   };
   const std::vector<Call> &calls() const { return calls_; }
 
- private:
+private:
   static EFI_STATUS EFIAPI get_info(EFI_RNG_PROTOCOL *, UINTN *, EFI_RNG_ALGORITHM *);
   static EFI_STATUS EFIAPI get_rng(EFI_RNG_PROTOCOL *, const EFI_RNG_ALGORITHM *, UINTN, UINT8 *);
 

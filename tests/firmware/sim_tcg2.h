@@ -11,7 +11,7 @@
 namespace sim {
 
 class Tcg2 {
- public:
+public:
   Tcg2();
   ~Tcg2();
   Tcg2(const Tcg2 &) = delete;
@@ -22,10 +22,9 @@ class Tcg2 {
                EFI_PHYSICAL_ADDRESS last);
   const std::vector<EFI_TCG2_EVENT_LOG_FORMAT> &requests() const { return requests_; }
 
- private:
+private:
   static EFI_STATUS EFIAPI get_event_log(EFI_TCG2_PROTOCOL *, EFI_TCG2_EVENT_LOG_FORMAT,
-                                         EFI_PHYSICAL_ADDRESS *, EFI_PHYSICAL_ADDRESS *,
-                                         BOOLEAN *);
+                                         EFI_PHYSICAL_ADDRESS *, EFI_PHYSICAL_ADDRESS *, BOOLEAN *);
   struct Answer {
     EFI_STATUS status = EFI_INVALID_PARAMETER;
     EFI_PHYSICAL_ADDRESS first = 0, last = 0;

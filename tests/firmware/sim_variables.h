@@ -10,7 +10,7 @@
 namespace sim {
 
 class Variables {
- public:
+public:
   struct Variable {
     std::u16string name;
     EFI_GUID guid;
@@ -30,7 +30,7 @@ class Variables {
   EFI_STATUS put(const CHAR16 *name, const EFI_GUID *guid, UINT32 attributes, UINTN size,
                  const void *data);
 
- private:
+private:
   std::vector<Variable> vars_;
 };
 

@@ -18,8 +18,8 @@ Tcg2::~Tcg2() {
   Firmware::current().handles().uninstall(handle_, guid, &proto_.proto);
 }
 
-void Tcg2::set_log(EFI_TCG2_EVENT_LOG_FORMAT format, EFI_STATUS status,
-                   EFI_PHYSICAL_ADDRESS first, EFI_PHYSICAL_ADDRESS last) {
+void Tcg2::set_log(EFI_TCG2_EVENT_LOG_FORMAT format, EFI_STATUS status, EFI_PHYSICAL_ADDRESS first,
+                   EFI_PHYSICAL_ADDRESS last) {
   if (format == EFI_TCG2_EVENT_LOG_FORMAT_TCG_1_2 || format == EFI_TCG2_EVENT_LOG_FORMAT_TCG_2)
     answers_[format] = Answer{status, first, last};
 }

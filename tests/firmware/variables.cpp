@@ -30,16 +30,15 @@ void Variables::remove(const std::u16string &name, const EFI_GUID &guid) {
     }
 }
 
-const Variables::Variable *Variables::find(const std::u16string &name,
-                                           const EFI_GUID &guid) const {
+const Variables::Variable *Variables::find(const std::u16string &name, const EFI_GUID &guid) const {
   for (const Variable &v : vars_)
     if (v.name == name && efi_guid_equal(v.guid, guid))
       return &v;
   return nullptr;
 }
 
-EFI_STATUS Variables::get(const CHAR16 *name, const EFI_GUID *guid, UINT32 *attributes,
-                          UINTN *size, void *data) {
+EFI_STATUS Variables::get(const CHAR16 *name, const EFI_GUID *guid, UINT32 *attributes, UINTN *size,
+                          void *data) {
   if (!name || !guid || !size)
     return EFI_INVALID_PARAMETER;
   const Variable *v = find(from_c(name), *guid);
@@ -83,8 +82,8 @@ EFI_STATUS Variables::next_name(UINTN *size, CHAR16 *name, EFI_GUID *guid) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS Variables::put(const CHAR16 *name, const EFI_GUID *guid, UINT32 attributes,
-                          UINTN size, const void *data) {
+EFI_STATUS Variables::put(const CHAR16 *name, const EFI_GUID *guid, UINT32 attributes, UINTN size,
+                          const void *data) {
   if (!name || !name[0] || !guid || (size && !data))
     return EFI_INVALID_PARAMETER;
   std::u16string n = from_c(name);

@@ -77,8 +77,13 @@ void report_atags(TkContext &k, uint32_t addr) {
     if (tag == ATAG_NONE || words < 2)
       break;
     if (tag == ATAG_MEM && words >= 4 && k.mem.readable(addr, 16)) {
-      k.out.str("atag_mem.").dec(mem++).ch('=').hex32(tk_le32(t + 12)).ch(' ')
-          .hex32(tk_le32(t + 8)).end();  // start, size
+      k.out.str("atag_mem.")
+          .dec(mem++)
+          .ch('=')
+          .hex32(tk_le32(t + 12))
+          .ch(' ')
+          .hex32(tk_le32(t + 8))
+          .end();  // start, size
     }
     addr += words * 4;
   }

@@ -14,16 +14,26 @@ namespace {
 
 const char *mode_name(uint32_t mode) {
   switch (mode) {
-    case 0x10: return "usr";
-    case 0x11: return "fiq";
-    case 0x12: return "irq";
-    case 0x13: return "svc";
-    case 0x16: return "mon";
-    case 0x17: return "abt";
-    case 0x1a: return "hyp";
-    case 0x1b: return "und";
-    case 0x1f: return "sys";
-    default: return "unknown";
+    case 0x10:
+      return "usr";
+    case 0x11:
+      return "fiq";
+    case 0x12:
+      return "irq";
+    case 0x13:
+      return "svc";
+    case 0x16:
+      return "mon";
+    case 0x17:
+      return "abt";
+    case 0x1a:
+      return "hyp";
+    case 0x1b:
+      return "und";
+    case 0x1f:
+      return "sys";
+    default:
+      return "unknown";
   }
 }
 

@@ -114,8 +114,8 @@ const char *tk_fdt_walk(const TkFdt &fdt, void (*visit)(void *ctx, const TkFdtPr
           return "property name outside the strings block";
         if (depth <= 2) {
           const TkFdtProp prop = {depth == 1 ? "" : child,
-                                  reinterpret_cast<const char *>(strings + nameoff),
-                                  fdt.base + p, len};
+                                  reinterpret_cast<const char *>(strings + nameoff), fdt.base + p,
+                                  len};
           visit(ctx, prop);
         }
         p = align4(p + len);

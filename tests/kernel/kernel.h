@@ -14,8 +14,8 @@ struct TkEntryState {
 };
 
 // Exit status bits (the harness also reads every line).
-constexpr uint32_t TK_STATUS_CHECKSUM = 1;   // the image's own bytes are wrong
-constexpr uint32_t TK_STATUS_BROKEN = 2;     // something handed over is malformed
+constexpr uint32_t TK_STATUS_CHECKSUM = 1;  // the image's own bytes are wrong
+constexpr uint32_t TK_STATUS_BROKEN = 2;    // something handed over is malformed
 
 struct TkContext {
   TkReport out;

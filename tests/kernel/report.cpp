@@ -35,7 +35,7 @@ TkReport &TkReport::hex64(uint64_t v) {
 
 TkReport &TkReport::dec(uint32_t v) {
   static const uint32_t kPowers[] = {1000000000u, 100000000u, 10000000u, 1000000u, 100000u,
-                                     10000u, 1000u, 100u, 10u, 1u};
+                                     10000u,      1000u,      100u,      10u,      1u};
   bool started = false;
   for (uint32_t p : kPowers) {
     char d = '0';

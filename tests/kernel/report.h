@@ -5,7 +5,7 @@
 extern "C" uint32_t tk_semihost(uint32_t op, const void *arg);
 
 class TkReport {
- public:
+public:
   TkReport &str(const char *s);
   TkReport &ch(char c);
   TkReport &hex32(uint32_t v);
@@ -24,7 +24,7 @@ class TkReport {
 
   [[noreturn]] static void exit(uint32_t status);
 
- private:
+private:
   static constexpr uint32_t kMax = 1100;  // longer lines are cut; a 1023-byte bootargs fits
   char buf_[kMax + 2];
   uint32_t len_ = 0;

@@ -104,8 +104,17 @@ uint32_t event2_size(const uint8_t *p, uint32_t n, const SpecId &s) {
 
 void event_line(TkReport &out, const char *key, uint32_t i, const uint8_t *e, uint32_t off,
                 uint32_t size) {
-  out.str(key).dec(i).ch('=').dec(tk_le32(e)).ch(' ').hex32(tk_le32(e + 4)).ch(' ').dec(off)
-      .ch(' ').dec(size).end();
+  out.str(key)
+      .dec(i)
+      .ch('=')
+      .dec(tk_le32(e))
+      .ch(' ')
+      .hex32(tk_le32(e + 4))
+      .ch(' ')
+      .dec(off)
+      .ch(' ')
+      .dec(size)
+      .end();
 }
 
 // Walks the copied log; true when its events end exactly at its size.
@@ -189,8 +198,11 @@ void report_record(TkContext &k, uint32_t addr, const uint8_t *final_table) {
   k.out.str("tpm_log_tail=").hex_bytes(log + size, kRecordTail).end();
   k.out.line_hex32("tpm_log_crc32", k.crc.update(0, log, size));
   for (uint32_t off = 0; off < size; off += kChunk) {
-    k.out.str("tpm_log_bytes.").dec(off / kChunk).ch('=')
-        .hex_bytes(log + off, size - off < kChunk ? size - off : kChunk).end();
+    k.out.str("tpm_log_bytes.")
+        .dec(off / kChunk)
+        .ch('=')
+        .hex_bytes(log + off, size - off < kChunk ? size - off : kChunk)
+        .end();
   }
   k.out.line("tpm_log", "ok");
   SpecId s{};
@@ -203,8 +215,7 @@ void report_record(TkContext &k, uint32_t addr, const uint8_t *final_table) {
   }
   if (!final_table)
     return k.out.line("tpm_final", "missing");
-  report_final_events(k, k.mem.to_physical(reinterpret_cast<uintptr_t>(final_table)), s,
-                      counted);
+  report_final_events(k, k.mem.to_physical(reinterpret_cast<uintptr_t>(final_table)), s, counted);
 }
 
 }  // namespace
@@ -223,6 +234,5 @@ void tk_report_tpm_log(TkContext &k, const uint8_t *tables, uint32_t count) {
     k.out.line("tpm_log", "none");
     return;
   }
-  report_record(k, uint32_t(k.mem.to_physical(reinterpret_cast<uintptr_t>(record))),
-                final_table);
+  report_record(k, uint32_t(k.mem.to_physical(reinterpret_cast<uintptr_t>(record))), final_table);
 }

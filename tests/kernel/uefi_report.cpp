@@ -62,9 +62,19 @@ void report_memory_map(TkContext &k, const TkFdt &fdt) {
   const uint8_t *map = reinterpret_cast<const uint8_t *>(uint32_t(start));
   for (uint32_t i = 0; i < entries; i++) {
     const uint8_t *d = map + i * desc_size;
-    k.out.str("efi_mmap.").dec(i).ch('=').dec(tk_le32(d + TK_DESC_TYPE)).ch(' ')
-        .hex64(tk_le64(d + TK_DESC_PHYS)).ch(' ').hex64(tk_le64(d + TK_DESC_PAGES)).ch(' ')
-        .hex64(tk_le64(d + TK_DESC_ATTR)).ch(' ').hex64(tk_le64(d + TK_DESC_VIRT)).end();
+    k.out.str("efi_mmap.")
+        .dec(i)
+        .ch('=')
+        .dec(tk_le32(d + TK_DESC_TYPE))
+        .ch(' ')
+        .hex64(tk_le64(d + TK_DESC_PHYS))
+        .ch(' ')
+        .hex64(tk_le64(d + TK_DESC_PAGES))
+        .ch(' ')
+        .hex64(tk_le64(d + TK_DESC_ATTR))
+        .ch(' ')
+        .hex64(tk_le64(d + TK_DESC_VIRT))
+        .end();
   }
   // From here on, reads are checked against the map.
   k.mem.mmap = map;
@@ -115,8 +125,11 @@ void report_system_table(TkContext &k, const TkFdt &fdt) {
     k.out.end();
     k.out.str("efi_table.").dec(i).str(".addr=").hex32(vendor).end();
     if (k.mem.readable(vendor, kTableDump)) {
-      k.out.str("efi_table.").dec(i).str(".bytes=")
-          .hex_bytes(reinterpret_cast<const uint8_t *>(vendor), kTableDump).end();
+      k.out.str("efi_table.")
+          .dec(i)
+          .str(".bytes=")
+          .hex_bytes(reinterpret_cast<const uint8_t *>(vendor), kTableDump)
+          .end();
     }
   }
   tk_report_tpm_log(k, reinterpret_cast<const uint8_t *>(uint32_t(phys)), count);
@@ -138,7 +151,8 @@ void report_initrd(TkContext &k, const TkFdt &fdt, const char *start_name, const
     return broken(k, key, "unreadable");
   if (with_type)
     type_of(k, "initrd", start);
-  k.out.str(key).str("_crc32=")
+  k.out.str(key)
+      .str("_crc32=")
       .hex32(k.crc.update(0, reinterpret_cast<const uint8_t *>(uint32_t(start)),
                           uint32_t(end - start)))
       .end();

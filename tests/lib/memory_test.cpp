@@ -10,7 +10,7 @@
 namespace {
 
 constexpr size_t kBuf = 192;
-constexpr size_t kLengths[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  15,  16,  17, 31,
+constexpr size_t kLengths[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  15, 16,  17,  31,
                                32, 33, 35, 36, 63, 64, 65, 67, 95, 96, 100, 131, 180};
 
 struct Buffer {
@@ -58,10 +58,12 @@ TEST(RuntimeMemory, MemcpyCopiesForwardOverOverlap) {
 }
 
 TEST(RuntimeMemory, MemmoveOverlapsBothWays) {
-  const struct { size_t dst, src, len; } cases[] = {
-      {0, 1, 40}, {1, 0, 40}, {0, 4, 40}, {4, 0, 40}, {3, 0, 33}, {0, 3, 33}, {8, 4, 20},
-      {4, 8, 20}, {5, 6, 1}, {6, 5, 1}, {10, 10, 20}, {2, 9, 0}, {9, 2, 0}, {0, 32, 32},
-      {32, 0, 32}, {1, 2, 62}, {2, 1, 62},
+  const struct {
+    size_t dst, src, len;
+  } cases[] = {
+      {0, 1, 40}, {1, 0, 40},  {0, 4, 40},  {4, 0, 40}, {3, 0, 33},   {0, 3, 33},
+      {8, 4, 20}, {4, 8, 20},  {5, 6, 1},   {6, 5, 1},  {10, 10, 20}, {2, 9, 0},
+      {9, 2, 0},  {0, 32, 32}, {32, 0, 32}, {1, 2, 62}, {2, 1, 62},
   };
   for (const auto &c : cases) {
     Buffer got(9), want(9);
@@ -72,10 +74,14 @@ TEST(RuntimeMemory, MemmoveOverlapsBothWays) {
 }
 
 TEST(RuntimeMemory, Memcmp) {
-  const struct { const char *a, *b; size_t n; int sign; } cases[] = {
-      {"", "", 0, 0}, {"abc", "abd", 2, 0}, {"abc", "abd", 3, -1}, {"abd", "abc", 3, 1},
-      {"\x80", "\x7f", 1, 1}, {"\x00x", "\x00y", 2, -1}, {"a\0b", "a\0b", 3, 0},
-      {"xyz", "abc", 0, 0},
+  const struct {
+    const char *a, *b;
+    size_t n;
+    int sign;
+  } cases[] = {
+      {"", "", 0, 0},         {"abc", "abd", 2, 0},   {"abc", "abd", 3, -1},
+      {"abd", "abc", 3, 1},   {"\x80", "\x7f", 1, 1}, {"\x00x", "\x00y", 2, -1},
+      {"a\0b", "a\0b", 3, 0}, {"xyz", "abc", 0, 0},
   };
   for (const auto &c : cases) {
     int r = vorel_rt_memcmp(c.a, c.b, c.n);
@@ -85,8 +91,12 @@ TEST(RuntimeMemory, Memcmp) {
 
 TEST(RuntimeMemory, Memchr) {
   const unsigned char s[] = {'a', 0, 'b', 0xff, 'b'};
-  const struct { int c; size_t n; long at; } cases[] = {
-      {'a', 5, 0}, {0, 5, 1}, {'b', 5, 2}, {0xff, 5, 3}, {-1, 5, 3},  // converted to a byte
+  const struct {
+    int c;
+    size_t n;
+    long at;
+  } cases[] = {
+      {'a', 5, 0},  {0, 5, 1},    {'b', 5, 2},  {0xff, 5, 3}, {-1, 5, 3},  // converted to a byte
       {'b', 2, -1}, {'a', 0, -1}, {'z', 5, -1},
   };
   for (const auto &c : cases) {

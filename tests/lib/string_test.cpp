@@ -8,7 +8,10 @@ namespace {
 int sign(int v) { return (v > 0) - (v < 0); }
 
 TEST(RuntimeStrings, Strlen) {
-  const struct { const char *s; size_t len; } cases[] = {
+  const struct {
+    const char *s;
+    size_t len;
+  } cases[] = {
       {"", 0}, {"a", 1}, {"hello", 5}, {"with\0hidden", 4}, {"\xff\x80", 2},
   };
   for (const auto &c : cases)
@@ -17,16 +20,24 @@ TEST(RuntimeStrings, Strlen) {
 
 TEST(RuntimeStrings, StrnlenStopsAtLimitWithoutReadingPastIt) {
   const char unterminated[4] = {'a', 'b', 'c', 'd'};  // no NUL: sanitizers catch over-reads
-  const struct { const char *s; size_t max, len; } cases[] = {
-      {"", 0, 0}, {"", 5, 0}, {"abc", 0, 0}, {"abc", 2, 2}, {"abc", 3, 3}, {"abc", 4, 3},
-      {"abc", 0x7fffffff, 3}, {"abc", SIZE_MAX, 3}, {unterminated, 4, 4}, {unterminated, 3, 3},
+  const struct {
+    const char *s;
+    size_t max, len;
+  } cases[] = {
+      {"", 0, 0},           {"", 5, 0},           {"abc", 0, 0},          {"abc", 2, 2},
+      {"abc", 3, 3},        {"abc", 4, 3},        {"abc", 0x7fffffff, 3}, {"abc", SIZE_MAX, 3},
+      {unterminated, 4, 4}, {unterminated, 3, 3},
   };
   for (const auto &c : cases)
     EXPECT_EQ(vorel_rt_strnlen(c.s, c.max), c.len) << c.max;
 }
 
 TEST(RuntimeStrings, StrcmpAndStrncmp) {
-  const struct { const char *a, *b; size_t n; int cmp, ncmp; } cases[] = {
+  const struct {
+    const char *a, *b;
+    size_t n;
+    int cmp, ncmp;
+  } cases[] = {
       {"", "", 0, 0, 0},
       {"", "", 5, 0, 0},
       {"abc", "abc", 3, 0, 0},
@@ -45,15 +56,20 @@ TEST(RuntimeStrings, StrcmpAndStrncmp) {
   };
   for (const auto &c : cases) {
     EXPECT_EQ(sign(vorel_rt_strcmp(c.a, c.b)), c.cmp) << c.a << " vs " << c.b;
-    EXPECT_EQ(sign(vorel_rt_strncmp(c.a, c.b, c.n)), c.ncmp) << c.a << " vs " << c.b << " n=" << c.n;
+    EXPECT_EQ(sign(vorel_rt_strncmp(c.a, c.b, c.n)), c.ncmp)
+        << c.a << " vs " << c.b << " n=" << c.n;
   }
 }
 
 TEST(RuntimeStrings, StrchrAndStrrchr) {
   const char s[] = "a/b/c\xe9";
-  const struct { int c; long first, last; } cases[] = {  // offsets, -1 for null
-      {'a', 0, 0}, {'/', 1, 3}, {'c', 4, 4}, {'x', -1, -1}, {0, 6, 6},
-      {0xe9, 5, 5}, {'/' + 256, 1, 3},  // converted to char
+  const struct {
+    int c;
+    long first, last;
+  } cases[] = {
+      // offsets, -1 for null
+      {'a', 0, 0}, {'/', 1, 3},  {'c', 4, 4},       {'x', -1, -1},
+      {0, 6, 6},   {0xe9, 5, 5}, {'/' + 256, 1, 3},  // converted to char
   };
   for (const auto &c : cases) {
     const char *f = vorel_rt_strchr(s, c.c), *l = vorel_rt_strrchr(s, c.c);
@@ -67,9 +83,12 @@ TEST(RuntimeStrings, StrchrAndStrrchr) {
 
 TEST(RuntimeStrings, Strstr) {
   const char h[] = "abababc";
-  const struct { const char *needle; long at; } cases[] = {
-      {"", 0}, {"a", 0}, {"b", 1}, {"abc", 4}, {"ababc", 2}, {"abababc", 0},
-      {"abababcd", -1}, {"c", 6}, {"ca", -1}, {"x", -1},
+  const struct {
+    const char *needle;
+    long at;
+  } cases[] = {
+      {"", 0},        {"a", 0},         {"b", 1}, {"abc", 4}, {"ababc", 2},
+      {"abababc", 0}, {"abababcd", -1}, {"c", 6}, {"ca", -1}, {"x", -1},
   };
   for (const auto &c : cases) {
     const char *r = vorel_rt_strstr(h, c.needle);

@@ -6,12 +6,12 @@
 #include <string>
 
 struct boot_outcome {
-  bool entered = false;      // reached the re-entry
-  EFI_STATUS status = 0;     // what the entry returned otherwise
+  bool entered = false;   // reached the re-entry
+  EFI_STATUS status = 0;  // what the entry returned otherwise
   uintptr_t dest = 0, tree = 0;
   uint32_t tree_size = 0;
   bool exited_before_entry = false;  // boot services were gone at the re-entry
-  std::string console;  // with CR LF read as LF
+  std::string console;               // with CR LF read as LF
 };
 
 // A firmware with an arena large enough for the kernel region, its tree and the stub.

@@ -55,11 +55,10 @@ TEST(Entry, BootsWithTheFirmwaresTreeAndHandsOverTheNewOne) {
   ASSERT_TRUE(b.entered) << b.console;
   EXPECT_TRUE(b.exited_before_entry);
   EXPECT_TRUE(f.fw.errors().empty()) << f.fw.errors().front();
-  EXPECT_EQ(b.console,
-            "EFI stub: Entering in SVC mode with MMU enabled\n"
-            "EFI stub: Booting Vorel Kernel...\n"
-            "EFI stub: Using DTB from configuration table\n"
-            "EFI stub: Exiting boot services...\n");
+  EXPECT_EQ(b.console, "EFI stub: Entering in SVC mode with MMU enabled\n"
+                       "EFI stub: Booting Vorel Kernel...\n"
+                       "EFI stub: Using DTB from configuration table\n"
+                       "EFI stub: Exiting boot services...\n");
   void *tree = reinterpret_cast<void *>(b.tree);
   ASSERT_EQ(fdt_check_header(tree), 0);
   EXPECT_EQ(b.tree_size, fdt_totalsize(tree));
@@ -175,7 +174,8 @@ TEST(Entry, SecureBootStateDecidesWhetherAFileIsLoaded) {
     f.fw.set_load_options(r.options);
     boot_outcome b = run_boot(f.fw);
     ASSERT_TRUE(b.entered) << r.what << "\n" << b.console;
-    EXPECT_EQ(has(b.console, "EFI stub: ERROR: Ignoring DTB from command line.\n"), r.ignored) << r.what;
+    EXPECT_EQ(has(b.console, "EFI stub: ERROR: Ignoring DTB from command line.\n"), r.ignored)
+        << r.what;
     EXPECT_TRUE(has(b.console, "EFI stub: Using DTB from configuration table\n")) << r.what;
     EXPECT_EQ(volume.volume_opens(), 0u) << r.what;
     EXPECT_GE(fdt_path_offset(reinterpret_cast<void *>(b.tree), "/firmware-node"), 0) << r.what;
@@ -203,8 +203,9 @@ TEST(Entry, PropertiesTablesDecideTheRuntimeMap) {
   };
   for (const row &r : rows) {
     boot_fixture f;
-    f.fw.memory().shape({sim::arena_range(EfiRuntimeServicesData, 0x10000, 4, EFI_MEMORY_RUNTIME | EFI_MEMORY_WB),
-                         sim::arena_range(EfiConventionalMemory, 0x200000, (46u << 20) / 4096)});
+    f.fw.memory().shape(
+        {sim::arena_range(EfiRuntimeServicesData, 0x10000, 4, EFI_MEMORY_RUNTIME | EFI_MEMORY_WB),
+         sim::arena_range(EfiConventionalMemory, 0x200000, (46u << 20) / 4096)});
     EFI_RT_PROPERTIES_TABLE rt = {1, 8, r.rt_supported};
     EFI_PROPERTIES_TABLE props = {0x10000, 16, r.protection};
     if (r.rt_table)
@@ -217,7 +218,8 @@ TEST(Entry, PropertiesTablesDecideTheRuntimeMap) {
     ASSERT_EQ(f.fw.virtual_map_calls().size(), r.svam_called ? 1u : 0u);
     if (!r.svam_called)
       continue;
-    const auto *d = reinterpret_cast<const EFI_MEMORY_DESCRIPTOR *>(f.fw.virtual_map_calls()[0].map.data());
+    const auto *d =
+        reinterpret_cast<const EFI_MEMORY_DESCRIPTOR *>(f.fw.virtual_map_calls()[0].map.data());
     EXPECT_EQ(d->VirtualStart == d->PhysicalStart, r.identity);
   }
 }
@@ -228,7 +230,8 @@ TEST(Entry, FailedRegionDropsTheCommandLine) {
   f.fw.set_load_options(u"console=ttyAMA0");
   boot_outcome b = run_boot(f.fw);
   EXPECT_EQ(b.status, EFI_NOT_FOUND);
-  EXPECT_TRUE(has(b.console, "EFI stub: ERROR: Unable to allocate memory for uncompressed kernel.\n"));
+  EXPECT_TRUE(
+      has(b.console, "EFI stub: ERROR: Unable to allocate memory for uncompressed kernel.\n"));
   EXPECT_TRUE(has(b.console, "EFI stub: ERROR: Failed to relocate kernel\n"));
   // Only the processor-state record is left, installed.
   ASSERT_EQ(f.fw.memory().pool_count(), 1u);
@@ -295,7 +298,8 @@ TEST(Entry, MemreserveFailuresAreReportedAndTheBootGoesOn) {
     f.fw.fail_call("AllocatePool", n, EFI_OUT_OF_RESOURCES);
     boot_outcome b = run_boot(f.fw);
     ASSERT_TRUE(b.entered) << b.console;
-    EXPECT_TRUE(has(b.console, "EFI stub: ERROR: Failed to allocate memreserve entry!\n")) << b.console;
+    EXPECT_TRUE(has(b.console, "EFI stub: ERROR: Failed to allocate memreserve entry!\n"))
+        << b.console;
     EXPECT_EQ(f.fw.config_tables().find(memreserve_guid), nullptr);
   }
   {
@@ -320,7 +324,8 @@ TEST(Entry, LoadedImageAndCommandLineFailures) {
     f.fw.fail_call("AllocatePool", 2, EFI_OUT_OF_RESOURCES);  // the command line's buffer
     boot_outcome b = run_boot(f.fw);
     EXPECT_EQ(b.status, EFI_OUT_OF_RESOURCES);
-    EXPECT_TRUE(has(b.console, "EFI stub: ERROR: getting command line via LOADED_IMAGE_PROTOCOL\n"));
+    EXPECT_TRUE(
+        has(b.console, "EFI stub: ERROR: getting command line via LOADED_IMAGE_PROTOCOL\n"));
     EXPECT_EQ(f.fw.memory().pool_count(), 1u) << "the processor-state record stays";
   }
 }

@@ -35,8 +35,9 @@ struct sweep_boot {
 
   explicit sweep_boot(bool rich) {
     cpu_regs = fake_cpu_regs{};
-    fw.memory().shape({sim::arena_range(EfiRuntimeServicesCode, 0, 16, EFI_MEMORY_RUNTIME | EFI_MEMORY_WB),
-                       sim::arena_range(EfiConventionalMemory, 0x200000, (46u << 20) / 4096)});
+    fw.memory().shape(
+        {sim::arena_range(EfiRuntimeServicesCode, 0, 16, EFI_MEMORY_RUNTIME | EFI_MEMORY_WB),
+         sim::arena_range(EfiConventionalMemory, 0x200000, (46u << 20) / 4096)});
     fdt_create_empty_tree(fw_tree.data(), fw_tree.size());
     fw.config_tables().install(tree_guid, fw_tree.data());
     fw.publish_config_tables();
@@ -51,14 +52,16 @@ struct sweep_boot {
     fdt_create_empty_tree(board.data(), board.size());
     volume->add_file(u"board.dtb", board);
     graphics = std::make_unique<sim::GraphicsAdapter>(
-        std::vector<sim::GraphicsAdapter::Mode>{sim::GraphicsAdapter::rgb(800, 600)}, 0, 0x10000000, true);
+        std::vector<sim::GraphicsAdapter::Mode>{sim::GraphicsAdapter::rgb(800, 600)}, 0, 0x10000000,
+        true);
     const EFI_GUID global = EFI_GLOBAL_VARIABLE;
     fw.variables().set(u"SecureBoot", global, 6, {0});
     fw.set_load_options(u"console=ttyAMA0 efi=debug dtb=board.dtb");
   }
 };
 
-void check_returned(sweep_boot &s, const boot_outcome &b, const std::string &service, const char *what) {
+void check_returned(sweep_boot &s, const boot_outcome &b, const std::string &service,
+                    const char *what) {
   EXPECT_TRUE(EFI_ERROR(b.status)) << what;
   EXPECT_NE(service, "ConOut.OutputString") << what << ": console failures never stop the boot";
   EXPECT_TRUE(shows_stop_message(b.console)) << what << "\n" << b.console;
@@ -68,7 +71,8 @@ void check_returned(sweep_boot &s, const boot_outcome &b, const std::string &ser
   EXPECT_EQ(stray_pool_blocks(s.fw), final_map_blocks(s.fw)) << what;
   for (const EFI_CONFIGURATION_TABLE &t : s.fw.config_tables().entries())
     if (t.VendorTable != s.fw_tree.data())
-      EXPECT_NE(s.fw.memory().find_pool(t.VendorTable), nullptr) << what << ": a table points at freed pool";
+      EXPECT_NE(s.fw.memory().find_pool(t.VendorTable), nullptr)
+          << what << ": a table points at freed pool";
 }
 
 void check_entered(sweep_boot &s, const boot_outcome &b, const char *what) {
@@ -77,12 +81,14 @@ void check_entered(sweep_boot &s, const boot_outcome &b, const char *what) {
   ASSERT_EQ(fdt_check_header(tree), 0) << what;
   EXPECT_EQ(b.tree_size, fdt_totalsize(tree)) << what;
   int chosen = fdt_path_offset(tree, "/chosen");
-  const UINT8 *start = static_cast<const UINT8 *>(fdt_getprop(tree, chosen, "vorel,uefi-mmap-start", nullptr));
+  const UINT8 *start =
+      static_cast<const UINT8 *>(fdt_getprop(tree, chosen, "vorel,uefi-mmap-start", nullptr));
   ASSERT_NE(start, nullptr) << what;
   UINT64 map = 0;
   for (int i = 0; i < 8; i++)
     map = (map << 8) | start[i];
-  EXPECT_NE(s.fw.memory().find_pool(reinterpret_cast<void *>(static_cast<uintptr_t>(map))), nullptr) << what;
+  EXPECT_NE(s.fw.memory().find_pool(reinterpret_cast<void *>(static_cast<uintptr_t>(map))), nullptr)
+      << what;
   bool region = false;
   for (const sim::PageRun &run : s.fw.memory().allocated_pages())
     region |= run.address <= b.dest - 0x5000 && b.dest + 0x400000 <= run.address + run.pages * 4096;
@@ -105,11 +111,12 @@ TEST_P(FaultSweep, EveryCallFailingWithEachStatus) {
                                  EFI_BUFFER_TOO_SMALL, EFI_NOT_FOUND};
   unsigned scenarios = 0, booted = 0;
   for (size_t k = 0; k < calls.size(); k++) {
-    unsigned nth = static_cast<unsigned>(std::count(calls.begin(), calls.begin() + k + 1, calls[k]));
+    unsigned nth =
+        static_cast<unsigned>(std::count(calls.begin(), calls.begin() + k + 1, calls[k]));
     for (EFI_STATUS status : statuses) {
       char what[128];
-      snprintf(what, sizeof(what), "call %zu (%s #%u) failing with 0x%llx", k + 1, calls[k].c_str(), nth,
-               static_cast<unsigned long long>(status));
+      snprintf(what, sizeof(what), "call %zu (%s #%u) failing with 0x%llx", k + 1, calls[k].c_str(),
+               nth, static_cast<unsigned long long>(status));
       sweep_boot s(rich);
       s.fw.fail_call(calls[k], nth, status);
       boot_outcome b = run_boot(s.fw);
@@ -123,8 +130,9 @@ TEST_P(FaultSweep, EveryCallFailingWithEachStatus) {
       }
     }
   }
-  std::cout << "fault sweep (" << (rich ? "rich" : "plain") << " firmware): " << calls.size() << " firmware calls, " << scenarios << " scenarios, "
-            << booted << " booted, " << scenarios - booted << " returned a status\ncalls:";
+  std::cout << "fault sweep (" << (rich ? "rich" : "plain") << " firmware): " << calls.size()
+            << " firmware calls, " << scenarios << " scenarios, " << booted << " booted, "
+            << scenarios - booted << " returned a status\ncalls:";
   for (const std::string &c : calls)
     std::cout << " " << c;
   std::cout << "\n";
@@ -132,6 +140,8 @@ TEST_P(FaultSweep, EveryCallFailingWithEachStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmware, FaultSweep, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Rich" : "Plain"; });
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                           return i.param ? "Rich" : "Plain";
+                         });
 
 }  // namespace

@@ -61,8 +61,7 @@ char *load_options_to_cmdline(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, int *cmdl
   if (options && units)
     n = command_line_length(options, units);
   void *buffer;
-  EFI_STATUS status =
-      system_table_ptr->BootServices->AllocatePool(EfiLoaderData, n + 1, &buffer);
+  EFI_STATUS status = system_table_ptr->BootServices->AllocatePool(EfiLoaderData, n + 1, &buffer);
   if (EFI_ERROR(status))
     return nullptr;
   char *cmdline = static_cast<char *>(buffer);

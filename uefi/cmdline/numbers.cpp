@@ -107,12 +107,30 @@ UINT64 parse_size_with_suffix(const char *text, const char **end) {
   UINT64 v = parse_u64_auto_base(text, &p, 0);
   unsigned shift = 0;
   switch (*p) {
-    case 'K': case 'k': shift = 10; break;
-    case 'M': case 'm': shift = 20; break;
-    case 'G': case 'g': shift = 30; break;
-    case 'T': case 't': shift = 40; break;
-    case 'P': case 'p': shift = 50; break;
-    case 'E': case 'e': shift = 60; break;
+    case 'K':
+    case 'k':
+      shift = 10;
+      break;
+    case 'M':
+    case 'm':
+      shift = 20;
+      break;
+    case 'G':
+    case 'g':
+      shift = 30;
+      break;
+    case 'T':
+    case 't':
+      shift = 40;
+      break;
+    case 'P':
+    case 'p':
+      shift = 50;
+      break;
+    case 'E':
+    case 'e':
+      shift = 60;
+      break;
   }
   if (shift) {
     v <<= shift;

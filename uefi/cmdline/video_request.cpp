@@ -13,17 +13,11 @@ int begins_with(const char *s, const char *prefix) {
 
 namespace {
 
-bool ends_token(const char *p) {
-  return *p == '\0' || *p == ',';
-}
+bool ends_token(const char *p) { return *p == '\0' || *p == ','; }
 
-const char *after_token(const char *p) {
-  return *p == ',' ? p + 1 : p;
-}
+const char *after_token(const char *p) { return *p == ',' ? p + 1 : p; }
 
-bool is_decimal(char c) {
-  return c >= '0' && c <= '9';
-}
+bool is_decimal(char c) { return c >= '0' && c <= '9'; }
 
 bool take_mode(const char **cursor) {
   const char *p = *cursor;

@@ -206,8 +206,7 @@ void format_bytes(output *o, uint32_t flags, int32_t width, const char *text, ui
   pad_field(o, flags, width, len, false);
 }
 
-void format_utf16(output *o, uint32_t flags, int32_t width, const char16_t *text,
-                  uint32_t limit) {
+void format_utf16(output *o, uint32_t flags, int32_t width, const char16_t *text, uint32_t limit) {
   uint32_t units;
   uint32_t len = measure_utf16(text, limit, &units);
   pad_field(o, flags, width, len, true);
@@ -356,8 +355,7 @@ int STUB_FMT(vsnprintf)(char *buffer, uint32_t size, const char *format, va_list
         const void *p = va_arg(args.ap, const void *);
         uint32_t limit = precision >= 0 ? static_cast<uint32_t>(precision) : TEXT_LIMIT;
         if (!p)
-          format_bytes(&o, flags, width, precision < 0 || precision > 5 ? null_text : "",
-                       limit);
+          format_bytes(&o, flags, width, precision < 0 || precision > 5 ? null_text : "", limit);
         else if (length == LEN_L)
           format_utf16(&o, flags, width, static_cast<const char16_t *>(p), limit);
         else

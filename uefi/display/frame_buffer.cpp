@@ -21,14 +21,12 @@ struct mode_facts {
   uint32_t depth;
 };
 
-
 mode_facts facts_of(const EFI_GRAPHICS_OUTPUT_MODE_INFORMATION *info) {
   const EFI_PIXEL_BITMASK &m = info->PixelInformation;
-  return {
-      info->HorizontalResolution, info->VerticalResolution,
-      static_cast<uint32_t>(info->PixelFormat),
-      pixel_depth(static_cast<uint32_t>(info->PixelFormat), m.RedMask, m.GreenMask, m.BlueMask,
-                  m.ReservedMask)};
+  return {info->HorizontalResolution, info->VerticalResolution,
+          static_cast<uint32_t>(info->PixelFormat),
+          pixel_depth(static_cast<uint32_t>(info->PixelFormat), m.RedMask, m.GreenMask, m.BlueMask,
+                      m.ReservedMask)};
 }
 
 // QueryMode with the firmware's record freed at once; false when the query failed.
@@ -43,7 +41,7 @@ bool query_mode(EFI_GRAPHICS_OUTPUT_PROTOCOL *gop, uint32_t mode, mode_facts *ou
 }
 
 EFI_GRAPHICS_OUTPUT_PROTOCOL *choose_adapter(EFI_HANDLE *handles, UINTN count,
-                                                    const EFI_GUID *gop_guid) {
+                                             const EFI_GUID *gop_guid) {
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;
   EFI_GRAPHICS_OUTPUT_PROTOCOL *fallback = nullptr;
   for (UINTN i = 0; i < count; i++) {
@@ -54,8 +52,7 @@ EFI_GRAPHICS_OUTPUT_PROTOCOL *choose_adapter(EFI_HANDLE *handles, UINTN count,
     if (!pixel_format_usable(static_cast<uint32_t>(gop->Mode->Info->PixelFormat)))
       continue;
     void *con_out;
-    if (bs->HandleProtocol(handles[i], &console_out_device_guid, &con_out) ==
-        EFI_SUCCESS)
+    if (bs->HandleProtocol(handles[i], &console_out_device_guid, &con_out) == EFI_SUCCESS)
       return gop;
     if (!fallback)
       fallback = gop;

@@ -28,8 +28,8 @@ EFI_STATUS no_initrd(UINTN *addr_out, UINTN *size_out) {
 
 // The loaded image and the soft limit play no part: the initrd comes from the media path,
 // wholly below the hard limit.
-EFI_STATUS request_initrd_from_loader(EFI_LOADED_IMAGE_PROTOCOL *, UINTN *addr_out,
-                                      UINTN *size_out, UINTN, UINTN hard_limit) {
+EFI_STATUS request_initrd_from_loader(EFI_LOADED_IMAGE_PROTOCOL *, UINTN *addr_out, UINTN *size_out,
+                                      UINTN, UINTN hard_limit) {
   if (!addr_out || !size_out)
     return EFI_INVALID_PARAMETER;
   EFI_BOOT_SERVICES *bs = system_table_ptr->BootServices;

@@ -29,9 +29,7 @@ struct file_buffer {
 };
 
 // The growth test compares page counts, so totals whose rounding would wrap are refused.
-bool too_large(uint32_t total, uint32_t size) {
-  return size > PAGE_ROUND_MAX - total;
-}
+bool too_large(uint32_t total, uint32_t size) { return size > PAGE_ROUND_MAX - total; }
 
 EFI_STATUS grow_buffer(uint32_t new_total, UINTN soft_limit, UINTN hard_limit, UINTN *addr) {
   if (soft_limit < hard_limit) {

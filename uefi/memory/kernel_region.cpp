@@ -15,9 +15,9 @@ EFI_STATUS reserve_kernel_region(UINTN *image_addr, UINTN *image_size, UINTN *re
   UINT64 region = kernel_region_size(kernel_room_needed());
   UINT64 alloc_size = region + KERNEL_BASE_ALIGN;
   UINTN base = 0;
-  EFI_STATUS status = alloc_size <= 0xFFFFFFFFull
-                          ? alloc_lowest_fit(static_cast<UINTN>(alloc_size), EFI_PAGE_SIZE, &base, 0)
-                          : EFI_OUT_OF_RESOURCES;
+  EFI_STATUS status = alloc_size <= 0xFFFFFFFFull ? alloc_lowest_fit(static_cast<UINTN>(alloc_size),
+                                                                     EFI_PAGE_SIZE, &base, 0)
+                                                  : EFI_OUT_OF_RESOURCES;
   if (status != EFI_SUCCESS) {
     log_printf(LOG_ERROR "ERROR: Unable to allocate memory for uncompressed kernel.\n");
     return status;

@@ -3,6 +3,6 @@
 #include "image_info.h"
 
 UINT64 kernel_room_needed() {
-  return static_cast<UINT64>(KERNEL_LOAD_OFFSET - KERNEL_REGION_OFFSET) + image_decompressed_size() +
-         image_kernel_zero_init_size();
+  return static_cast<UINT64>(KERNEL_LOAD_OFFSET - KERNEL_REGION_OFFSET) +
+         image_decompressed_size() + image_kernel_zero_init_size();
 }

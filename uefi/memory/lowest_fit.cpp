@@ -7,7 +7,7 @@
 namespace {
 // Every address the stub keeps is 32-bit: a block must end at or below 4 GiB.
 constexpr UINT64 ADDRESS_LIMIT = 0x100000000ull;
-}
+}  // namespace
 
 EFI_STATUS alloc_lowest_fit(UINTN size, UINTN align, UINTN *addr, UINTN min) {
   EFI_MEMORY_DESCRIPTOR *map = nullptr;
@@ -55,8 +55,8 @@ EFI_STATUS move_image_to_fit(UINTN *image_addr, UINTN image_size, UINTN alloc_si
   UINTN pages = page_count(alloc_size);
   EFI_PHYSICAL_ADDRESS where = preferred_addr;
   UINTN new_addr = preferred_addr;
-  EFI_STATUS status = system_table_ptr->BootServices->AllocatePages(
-      AllocateAddress, EfiLoaderData, pages, &where);
+  EFI_STATUS status =
+      system_table_ptr->BootServices->AllocatePages(AllocateAddress, EfiLoaderData, pages, &where);
   if (status != EFI_SUCCESS) {
     status = alloc_lowest_fit(alloc_size, align, &new_addr, min);
     if (status != EFI_SUCCESS) {

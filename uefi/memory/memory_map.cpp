@@ -15,8 +15,8 @@ EFI_STATUS fetch_memory_map(const memory_map_request *req) {
     UINTN key = 0;
     UINT32 version = 0;
     *req->desc_size = 0;
-    status = bs->GetMemoryMap(req->mmap_size, static_cast<EFI_MEMORY_DESCRIPTOR *>(buffer),
-                              &key, req->desc_size, &version);
+    status = bs->GetMemoryMap(req->mmap_size, static_cast<EFI_MEMORY_DESCRIPTOR *>(buffer), &key,
+                              req->desc_size, &version);
     if (status == EFI_BUFFER_TOO_SMALL) {
       bs->FreePool(buffer);
       *req->mmap_size += MAP_SPARE_DESCS * *req->desc_size;

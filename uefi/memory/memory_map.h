@@ -10,7 +10,7 @@ struct memory_map_request {
   UINTN *desc_size;              // stride of one descriptor
   UINT32 *desc_ver;
   UINTN *map_key;
-  UINTN *buffer_size;            // allocated size of the map buffer
+  UINTN *buffer_size;  // allocated size of the map buffer
 };
 
 constexpr UINTN MAP_INITIAL_DESCS = 32;

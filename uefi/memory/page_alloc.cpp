@@ -11,8 +11,8 @@ EFI_STATUS alloc_pages_below(UINTN size, UINTN *addr, UINTN max) {
   // The limit is a 32-bit address: 0xFFFFFFFF keeps the pages below 4 GiB.
   UINT32 highest = page_round_down(static_cast<UINT32>(max) + 1) - 1;
   EFI_PHYSICAL_ADDRESS where = highest;
-  EFI_STATUS status = system_table_ptr->BootServices->AllocatePages(
-      AllocateMaxAddress, EfiLoaderData, pages, &where);
+  EFI_STATUS status = system_table_ptr->BootServices->AllocatePages(AllocateMaxAddress,
+                                                                    EfiLoaderData, pages, &where);
   if (status == EFI_SUCCESS)
     *addr = static_cast<UINTN>(where);
   return status;

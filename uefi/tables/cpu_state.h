@@ -4,9 +4,9 @@
 
 struct cpu_state_record {
   UINT32 psr_at_entry;
-  UINT32 sctlr_at_entry;      // HSCTLR when entered in hypervisor mode
+  UINT32 sctlr_at_entry;  // HSCTLR when entered in hypervisor mode
   UINT32 psr_at_handover;
-  UINT32 sctlr_at_handover;   // HSCTLR when then in hypervisor mode
+  UINT32 sctlr_at_handover;  // HSCTLR when then in hypervisor mode
 };
 
 extern cpu_state_record *cpu_state_ptr;

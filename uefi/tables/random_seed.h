@@ -9,7 +9,7 @@ enum : uint32_t {
 
 // The table handed to the kernel, little-endian and packed.
 struct __attribute__((packed)) random_seed_record {
-  uint32_t seed_size;     // bytes that follow: the fresh ones, then the carried ones
+  uint32_t seed_size;  // bytes that follow: the fresh ones, then the carried ones
   uint8_t seed_bytes[];
 };
 static_assert(sizeof(random_seed_record) == 4, "seed bytes follow the size word");

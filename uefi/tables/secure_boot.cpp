@@ -16,12 +16,10 @@ CHAR16 MOK_SB_STATE_NAME[] = u"MokSBStateRT";
 
 enum : UINT32 { VARIABLE_NON_VOLATILE = 1 };
 
-
 // Reads a one-byte variable; anything longer fails with EFI_BUFFER_TOO_SMALL.
 EFI_STATUS read_byte(CHAR16 *name, const EFI_GUID *guid, UINT32 *attributes, UINT8 *value) {
   UINTN size = 1;
-  return system_table_ptr->RuntimeServices->GetVariable(name, guid, attributes, &size,
-                                                        value);
+  return system_table_ptr->RuntimeServices->GetVariable(name, guid, attributes, &size, value);
 }
 
 }  // namespace

@@ -13,9 +13,7 @@ const EFI_GUID tpm_log_table_guid = TPM_LOG_CONFIG_TABLE_GUID;
 const EFI_GUID final_events_table_guid = EFI_TCG2_FINAL_EVENTS_TABLE_GUID;
 const EFI_GUID tcg2_protocol_guid = EFI_TCG2_PROTOCOL_GUID;
 
-const uint8_t *as_pointer(UINTN addr) {
-  return reinterpret_cast<const uint8_t *>(addr);
-}
+const uint8_t *as_pointer(UINTN addr) { return reinterpret_cast<const uint8_t *>(addr); }
 
 // Finds the log, preferring the crypto-agile format; false when there is none.
 bool locate_log(EFI_TCG2_PROTOCOL *tcg2, uint8_t *format, UINTN *location, UINTN *last) {

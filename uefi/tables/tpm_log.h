@@ -20,10 +20,9 @@ struct __attribute__((packed)) tpm_log_record {
 enum : uint32_t { TPM_LOG_RECORD_EXTRA = 12 };
 static_assert(sizeof(tpm_log_record) == 9, "the log follows a 9-byte header");
 
-// Byte size of the TCG_PCR_EVENT2 at `event`, measured with the TCG_EfiSpecIDEvent table of the log's
-// first event; 0 when it cannot be measured. Nothing at or past `event_end` (for the
-// event) or `log_end` (for the TCG_EfiSpecIDEvent) is read, and an event reaching past its end
-// measures 0.
+// Byte size of the TCG_PCR_EVENT2 at `event`, measured with the TCG_EfiSpecIDEvent table of the
+// log's first event; 0 when it cannot be measured. Nothing at or past `event_end` (for the event)
+// or `log_end` (for the TCG_EfiSpecIDEvent) is read, and an event reaching past its end measures 0.
 uint32_t agile_event_size(const uint8_t *event, const uint8_t *event_end,
                           const uint8_t *spec_id_event, const uint8_t *log_end);
 

@@ -23,7 +23,6 @@ enum : uint32_t {
   PCR_EVENT2_DIGESTS = 12,
 };
 
-
 const char SPEC_ID_EVENT03[16] = "Spec ID Event03";
 
 // The number of {algorithm id, digest size} entries of a Spec ID event, or 0.

@@ -58,9 +58,8 @@ bool write_chosen(void *fdt, UINT64 initrd_addr, UINT64 initrd_size, const char 
   if (cmdline && strlen(cmdline) != 0 &&
       fdt_setprop(fdt, chosen, "bootargs", cmdline, strlen(cmdline) + 1) != 0)
     return false;
-  if (initrd_size != 0 &&
-      (!set_u64(fdt, chosen, "vorel,initrd-start", initrd_addr) ||
-       !set_u64(fdt, chosen, "vorel,initrd-end", initrd_addr + initrd_size)))
+  if (initrd_size != 0 && (!set_u64(fdt, chosen, "vorel,initrd-start", initrd_addr) ||
+                           !set_u64(fdt, chosen, "vorel,initrd-end", initrd_addr + initrd_size)))
     return false;
   return set_u64(fdt, chosen, "vorel,uefi-system-table",
                  reinterpret_cast<UINTN>(system_table_ptr)) &&
@@ -122,7 +121,8 @@ EFI_STATUS build_kernel_tree_and_take_over(EFI_HANDLE image_handle, UINTN *tree_
   EFI_MEMORY_DESCRIPTOR *runtime_descs = nullptr, *final_map = nullptr;
   UINTN map_size = 0, desc_size = 0, map_key = 0, buffer_size = 0;
   UINT32 desc_ver = 0;
-  memory_map_request req = {&runtime_descs, &map_size, &desc_size, &desc_ver, &map_key, &buffer_size};
+  memory_map_request req = {&runtime_descs, &map_size, &desc_size,
+                            &desc_ver,      &map_key,  &buffer_size};
 
   EFI_STATUS status = fetch_memory_map(&req);
   if (status != EFI_SUCCESS) {
@@ -140,8 +140,7 @@ EFI_STATUS build_kernel_tree_and_take_over(EFI_HANDLE image_handle, UINTN *tree_
   if (alloc_pages_below(NEW_TREE_SIZE, tree_out, 0xFFFFFFFF) != EFI_SUCCESS) {
     log_printf(LOG_ERROR "ERROR: Unable to allocate memory for new device tree.\n");
   } else {
-    final_map_context context = {runtime_descs, &runtime_desc_count, *tree_out,
-                                 runtime_descs_size};
+    final_map_context context = {runtime_descs, &runtime_desc_count, *tree_out, runtime_descs_size};
     if (build_tree_and_exit(image_handle, *tree_out, &req, &context, initrd_addr, initrd_size,
                             cmdline, old_tree, old_tree_size)) {
       set_runtime_virtual_map(final_map, map_size, desc_size, desc_ver, runtime_descs,

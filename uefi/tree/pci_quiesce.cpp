@@ -11,8 +11,7 @@ const EFI_GUID pci_io_guid = EFI_PCI_IO_PROTOCOL_GUID;
 
 EFI_PCI_IO_PROTOCOL *pci_io_of(EFI_HANDLE handle) {
   void *iface = nullptr;
-  if (system_table_ptr->BootServices->HandleProtocol(handle, &pci_io_guid, &iface) !=
-      EFI_SUCCESS)
+  if (system_table_ptr->BootServices->HandleProtocol(handle, &pci_io_guid, &iface) != EFI_SUCCESS)
     return nullptr;
   return static_cast<EFI_PCI_IO_PROTOCOL *>(iface);
 }
@@ -67,8 +66,7 @@ void quiesce_pci_bus_masters() {
     return;
   }
   EFI_HANDLE *pci_handle = static_cast<EFI_HANDLE *>(buffer);
-  if (bs->LocateHandle(ByProtocol, &pci_io_guid, nullptr, &size, pci_handle) !=
-      EFI_SUCCESS) {
+  if (bs->LocateHandle(ByProtocol, &pci_io_guid, nullptr, &size, pci_handle) != EFI_SUCCESS) {
     log_printf(LOG_ERROR "ERROR: Failed to locate PCI I/O handles'\n");
     bs->FreePool(buffer);
     return;

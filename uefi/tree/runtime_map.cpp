@@ -14,7 +14,7 @@ __attribute__((section(".data"))) UINT8 identity_runtime_map = 0;
 namespace {
 constexpr UINT64 SIZE_2M = 0x200000;
 constexpr UINT64 SIZE_64K = 0x10000;
-}
+}  // namespace
 
 bool build_runtime_virtual_map(EFI_MEMORY_DESCRIPTOR *map, UINTN map_size, UINTN desc_size,
                                EFI_MEMORY_DESCRIPTOR *runtime_descs, UINT32 *runtime_desc_count,
@@ -30,7 +30,8 @@ bool build_runtime_virtual_map(EFI_MEMORY_DESCRIPTOR *map, UINTN map_size, UINTN
     if (!identity_runtime_map) {
       UINT64 start = d->PhysicalStart & ~(SIZE_64K - 1);
       UINT64 size = d->PhysicalStart + d->NumberOfPages * EFI_PAGE_SIZE - start;
-      UINT64 align = ((d->PhysicalStart & (SIZE_2M - 1)) == 0 && size >= SIZE_2M) ? SIZE_2M : SIZE_64K;
+      UINT64 align =
+          ((d->PhysicalStart & (SIZE_2M - 1)) == 0 && size >= SIZE_2M) ? SIZE_2M : SIZE_64K;
       base = (base + align - 1) & ~(align - 1);
       d->VirtualStart = base + (d->PhysicalStart & (SIZE_64K - 1));
       base += size;

@@ -26,8 +26,8 @@ EFI_STATUS take_over_from_firmware(EFI_HANDLE image_handle, const memory_map_req
 
   // Stale key: read the map again into the same buffer; a second refusal is final.
   *req->mmap_size = *req->buffer_size;
-  status = bs->GetMemoryMap(req->mmap_size, *req->mmap, req->map_key, req->desc_size,
-                            req->desc_ver);
+  status =
+      bs->GetMemoryMap(req->mmap_size, *req->mmap, req->map_key, req->desc_size, req->desc_ver);
   if (status != EFI_SUCCESS)
     return status;
   status = callback(req, context);

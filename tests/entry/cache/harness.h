@@ -18,14 +18,27 @@ uint32_t call_preserves(void (*entry)(void), uint32_t r4_value);
 void harness_mark(uint32_t n);
 
 #define R(name) extern void name(void)
-R(turn_caches_on); R(turn_caches_off); R(clean_invalidate_caches);
-R(build_section_page_table); R(cache_table_search);
-R(turn_caches_on_classic); R(turn_caches_on_v6); R(turn_caches_on_v7);
-R(turn_caches_on_faraday); R(turn_caches_on_mpu94x); R(turn_caches_on_mpu74x);
-R(turn_caches_off_classic); R(turn_caches_off_v7); R(turn_caches_off_mpu94x);
+R(turn_caches_on);
+R(turn_caches_off);
+R(clean_invalidate_caches);
+R(build_section_page_table);
+R(cache_table_search);
+R(turn_caches_on_classic);
+R(turn_caches_on_v6);
+R(turn_caches_on_v7);
+R(turn_caches_on_faraday);
+R(turn_caches_on_mpu94x);
+R(turn_caches_on_mpu74x);
+R(turn_caches_off_classic);
+R(turn_caches_off_v7);
+R(turn_caches_off_mpu94x);
 R(turn_caches_off_mpu74x);
-R(clean_invalidate_v7); R(clean_invalidate_v6); R(clean_invalidate_test_loop);
-R(clean_invalidate_by_eviction); R(clean_invalidate_faraday); R(clean_invalidate_mpu94x);
+R(clean_invalidate_v7);
+R(clean_invalidate_v6);
+R(clean_invalidate_test_loop);
+R(clean_invalidate_by_eviction);
+R(clean_invalidate_faraday);
+R(clean_invalidate_mpu94x);
 R(clean_invalidate_mpu74x);
 #undef R
 extern const uint32_t cpu_cache_table[];

@@ -10,13 +10,13 @@ void fail(const char *what, uint32_t a, uint32_t b, uint32_t c);
 extern int failure_count;
 
 static inline uint32_t read_sctlr(void) {
-	uint32_t v;
-	__asm__ volatile("mrc p15, 0, %0, c1, c0, 0" : "=r"(v));
-	return v;
+  uint32_t v;
+  __asm__ volatile("mrc p15, 0, %0, c1, c0, 0" : "=r"(v));
+  return v;
 }
 static inline uint32_t read_midr(void) {
-	uint32_t v;
-	__asm__ volatile("mrc p15, 0, %0, c0, c0, 0" : "=r"(v));
-	return v;
+  uint32_t v;
+  __asm__ volatile("mrc p15, 0, %0, c0, c0, 0" : "=r"(v));
+  return v;
 }
 #endif

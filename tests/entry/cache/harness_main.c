@@ -7,20 +7,20 @@
 __attribute__((noinline)) void harness_mark(uint32_t n) { __asm__ volatile("" : : "r"(n)); }
 
 int harness_main(void) {
-	put_str("cache harness, MIDR");
-	put_hex(read_midr());
-	put_str("\n");
+  put_str("cache harness, MIDR");
+  put_hex(read_midr());
+  put_str("\n");
 #if defined(HARNESS_NO_MMU)
-	check_v7_without_mmu();
+  check_v7_without_mmu();
 #elif defined(HARNESS_ON_CPU)
-	check_on_cpu();
+  check_on_cpu();
 #else
-	check_rows();
-	check_section_tables();
-	check_v7_mmu();
-	check_v7_flush_ranges();
-	harness_mark(100);  // the gdb side traces every routine's CP15 accesses here
+  check_rows();
+  check_section_tables();
+  check_v7_mmu();
+  check_v7_flush_ranges();
+  harness_mark(100);  // the gdb side traces every routine's CP15 accesses here
 #endif
-	put_str(failure_count ? "cache harness: FAILED\n" : "cache harness: passed\n");
-	return failure_count ? 1 : 0;
+  put_str(failure_count ? "cache harness: FAILED\n" : "cache harness: passed\n");
+  return failure_count ? 1 : 0;
 }

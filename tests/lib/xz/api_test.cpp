@@ -42,7 +42,8 @@ TEST(Crc32, LongRunsMatchTheBitwiseCrc) {
     EXPECT_EQ(xz::crc32(data.data(), n, 0), ref_crc32(data.data(), n)) << n;
     // Continued from a prefix.
     EXPECT_EQ(xz::crc32(data.data() + 7, n - 7, xz::crc32(data.data(), 7, 0)),
-              ref_crc32(data.data(), n)) << n;
+              ref_crc32(data.data(), n))
+        << n;
   }
   for (size_t start = 0; start < 4; start++)
     for (size_t n : {0u, 1u, 3u, 4u, 5u, 6u, 7u, 8u, 11u, 64u, 65u, 4099u, 200000u})

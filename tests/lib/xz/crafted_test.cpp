@@ -37,8 +37,8 @@ decoded run(const bytes &xz) { return decode(xz, 1 << 16); }
 
 TEST(Crafted, ValidSymbolsDecode) {
   // Literals, a match, the matched literal behind it, rep0 and a short rep.
-  auto ops = literals("abcdefgh") + std::vector<lzma_op>{match(7, 8), lit('x'), rep0(5),
-                                                         short_rep(), match(0, 20)};
+  auto ops = literals("abcdefgh") +
+             std::vector<lzma_op>{match(7, 8), lit('x'), rep0(5), short_rep(), match(0, 20)};
   xz_block b = lzma_block(ops);
   ASSERT_EQ(b.decoded.size(), 8u + 8 + 1 + 5 + 1 + 20);
   decoded d = run(xz_stream({b}));
@@ -149,26 +149,42 @@ bytes cat(std::initializer_list<bytes> parts) {
 }
 
 const chunk_rule kChunkRules[] = {
-    {"stored chunks", [] { return cat({lzma2_stored_chunk(kAbc, true), lzma2_stored_chunk(kAbc, false)}); },
+    {"stored chunks",
+     [] {
+       return cat({lzma2_stored_chunk(kAbc, true), lzma2_stored_chunk(kAbc, false)});
+     },
      XZ_STREAM_END},
     {"stored then LZMA with properties",
-     [] { return cat({lzma2_stored_chunk(kAbc, true), abc_lzma_chunk(0xC0, 0x5D, kAbc)}); },
+     [] {
+       return cat({lzma2_stored_chunk(kAbc, true), abc_lzma_chunk(0xC0, 0x5D, kAbc)});
+     },
      XZ_STREAM_END},
     {"LZMA then state reset",
-     [] { return cat({abc_lzma_chunk(0xE0), abc_lzma_chunk(0xA0, 0x5D, kAbc)}); },
+     [] {
+       return cat({abc_lzma_chunk(0xE0), abc_lzma_chunk(0xA0, 0x5D, kAbc)});
+     },
      XZ_STREAM_END},
     {"first chunk without dictionary reset", [] { return cat({lzma2_stored_chunk(kAbc, false)}); },
      XZ_DATA_ERROR},
     {"first LZMA chunk without dictionary reset", [] { return cat({abc_lzma_chunk(0xC0)}); },
      XZ_DATA_ERROR},
     {"LZMA without properties after a dictionary reset",
-     [] { return cat({lzma2_stored_chunk(kAbc, true), abc_lzma_chunk(0xA0)}); }, XZ_DATA_ERROR},
+     [] {
+       return cat({lzma2_stored_chunk(kAbc, true), abc_lzma_chunk(0xA0)});
+     },
+     XZ_DATA_ERROR},
     {"lc plus lp above 4", [] { return cat({abc_lzma_chunk(0xE0, (2 * 5 + 1) * 9 + 4)}); },
      XZ_DATA_ERROR},
     {"properties byte 225", [] { return cat({abc_lzma_chunk(0xE0, 225)}); }, XZ_DATA_ERROR},
-    {"control byte 3", [] { return cat({lzma2_stored_chunk(kAbc, true), bytes{3}}); },
+    {"control byte 3",
+     [] {
+       return cat({lzma2_stored_chunk(kAbc, true), bytes{3}});
+     },
      XZ_DATA_ERROR},
-    {"control byte 0x7F", [] { return cat({lzma2_stored_chunk(kAbc, true), bytes{0x7F}}); },
+    {"control byte 0x7F",
+     [] {
+       return cat({lzma2_stored_chunk(kAbc, true), bytes{0x7F}});
+     },
      XZ_DATA_ERROR},
 };
 

@@ -62,9 +62,15 @@ int main(int argc, char **argv) {
     std::vector<uint8_t> v = seeds[next() % seeds.size()];
     for (uint32_t k = 1 + next() % 4; k && !v.empty(); k--) {
       switch (next() % 3) {
-        case 0: v[next() % v.size()] ^= (uint8_t)(1u << (next() % 8)); break;
-        case 1: v[next() % v.size()] = (uint8_t)next(); break;
-        default: v.resize(next() % v.size() + 1); break;
+        case 0:
+          v[next() % v.size()] ^= (uint8_t)(1u << (next() % 8));
+          break;
+        case 1:
+          v[next() % v.size()] = (uint8_t)next();
+          break;
+        default:
+          v.resize(next() % v.size() + 1);
+          break;
       }
     }
     LLVMFuzzerTestOneInput(v.data(), v.size());

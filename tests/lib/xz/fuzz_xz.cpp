@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   uint64_t memlimit = kLiblzmaMemlimit;
   size_t in_pos = 0, out_pos = 0;
-  lzma_ret lr = lzma_stream_buffer_decode(&memlimit, 0, nullptr, data, &in_pos, size,
-                                          theirs.data(), &out_pos, kOutMax);
+  lzma_ret lr = lzma_stream_buffer_decode(&memlimit, 0, nullptr, data, &in_pos, size, theirs.data(),
+                                          &out_pos, kOutMax);
   if (r == XZ_STREAM_END) {
     if (lr == LZMA_MEMLIMIT_ERROR)
       return 0;

@@ -37,8 +37,8 @@ bool liblzma_accepts(const bytes &in) {
   bytes out(1 << 16);
   uint64_t memlimit = UINT64_MAX;
   size_t in_pos = 0, out_pos = 0;
-  return lzma_stream_buffer_decode(&memlimit, 0, nullptr, in.data(), &in_pos, in.size(),
-                                   out.data(), &out_pos, out.size()) == LZMA_OK;
+  return lzma_stream_buffer_decode(&memlimit, 0, nullptr, in.data(), &in_pos, in.size(), out.data(),
+                                   &out_pos, out.size()) == LZMA_OK;
 }
 
 // The dictionary-size limit on distances is liblzma's too.

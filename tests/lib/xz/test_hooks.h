@@ -6,10 +6,10 @@
 #include <stddef.h>
 
 namespace xz_test {
-extern int live_blocks;     // handed out and not yet freed
-extern size_t live_bytes;   // their sizes in all
-extern size_t peak_bytes;   // largest live_bytes seen
-extern bool fail_next;      // the next arena_alloc returns null (and clears this)
+extern int live_blocks;    // handed out and not yet freed
+extern size_t live_bytes;  // their sizes in all
+extern size_t peak_bytes;  // largest live_bytes seen
+extern bool fail_next;     // the next arena_alloc returns null (and clears this)
 }  // namespace xz_test
 
 #endif

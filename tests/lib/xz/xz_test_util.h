@@ -38,10 +38,10 @@ size_t vli_length(const uint8_t *p);
 
 // Offsets in a one-stream .xz file.
 struct layout {
-  size_t block;        // first block header
-  size_t block_size;   // its size in bytes
-  size_t index;        // index indicator
-  size_t footer;       // stream footer
+  size_t block;       // first block header
+  size_t block_size;  // its size in bytes
+  size_t index;       // index indicator
+  size_t footer;      // stream footer
 };
 layout parse_layout(const bytes &xz);
 // Recompute the CRC of the stream header, the block header at off, the index, the footer.

@@ -10,7 +10,7 @@
 #include "uefi/system_table.h"
 
 class CmdlineTest : public ::testing::Test {
- protected:
+protected:
   CmdlineTest() {
     system_table_ptr = fw.system_table();
     reset_options();

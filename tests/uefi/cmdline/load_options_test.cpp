@@ -17,7 +17,7 @@ struct Row {
   std::u16string options;
   int odd_byte;  // -1: none; else one more byte appended to the options
   std::string cmdline;
-  int size;           // reported size; -1: cmdline length + 1
+  int size;             // reported size; -1: cmdline length + 1
   std::string message;  // console output
 };
 
@@ -31,30 +31,44 @@ std::vector<Row> rows() {
       {"U+000A ends it", u"ab\ncd", -1, "ab", -1, ""},
       {"U+000D stays", u"ab\rcd", -1, "ab\rcd", -1, ""},
       {"two and three bytes", u"\u00e9\u20ac", -1, "\xc3\xa9\xe2\x82\xac", -1, ""},
-      {"U+00A0 is a character", u"a\u00a0b", -1, "a\xc2\xa0" "b", -1, ""},
+      {"U+00A0 is a character", u"a\u00a0b", -1,
+       "a\xc2\xa0"
+       "b",
+       -1, ""},
       {"surrogate pair", u"\U0001F600", -1, "\xf0\x9f\x98\x80", -1, ""},
-      {"lone low surrogate", {u'a', 0xdc00, u'b'}, -1, "a\xef\xbf\xbd" "b", -1, ""},
-      {"lone high before a unit", {u'a', 0xd800, u'b'}, -1, "a\xef\xbf\xbd" "b", -1, ""},
+      {"lone low surrogate",
+       {u'a', 0xdc00, u'b'},
+       -1,
+       "a\xef\xbf\xbd"
+       "b",
+       -1,
+       ""},
+      {"lone high before a unit",
+       {u'a', 0xd800, u'b'},
+       -1,
+       "a\xef\xbf\xbd"
+       "b",
+       -1,
+       ""},
       {"high surrogate as the last unit", {u'a', 0xd800}, -1, "a", 2, ""},
       {"lone high as the last counted character", {u'a', 0xd800, u'\n'}, -1, "a", 5, ""},
       {"exactly 1023 bytes", a1023, -1, std::string(1023, 'a'), 1024, ""},
       {"1023 bytes then a space", a1023 + u" b", -1, std::string(1023, 'a'), 1024,
        too_long + "1023 bytes\r\n"},
       {"1024 bytes in one parameter", rep(1024, u'a'), -1, "", 1, too_long + "0 bytes\r\n"},
-      {"cut before the last space",
-       rep(500, u'a') + u" " + rep(300, u'b') + u" " + rep(300, u'c'), -1,
-       std::string(500, 'a') + " " + std::string(300, 'b'), 802, too_long + "801 bytes\r\n"},
+      {"cut before the last space", rep(500, u'a') + u" " + rep(300, u'b') + u" " + rep(300, u'c'),
+       -1, std::string(500, 'a') + " " + std::string(300, 'b'), 802, too_long + "801 bytes\r\n"},
       {"no cut inside quotes",
        rep(500, u'a') + u" \"" + rep(300, u'b') + u" " + rep(300, u'c') + u"\"", -1,
        std::string(500, 'a'), 501, too_long + "500 bytes\r\n"},
-      {"no cut after an unclosed quote",
-       u"x \"" + rep(600, u'b') + u" " + rep(600, u'c'), -1, "x", 2, too_long + "1 bytes\r\n"},
-      {"U+00A0 is no cut point", u"a " + rep(600, u'b') + u"\u00a0" + rep(600, u'c'), -1,
-       "a", 2, too_long + "1 bytes\r\n"},
+      {"no cut after an unclosed quote", u"x \"" + rep(600, u'b') + u" " + rep(600, u'c'), -1, "x",
+       2, too_long + "1 bytes\r\n"},
+      {"U+00A0 is no cut point", u"a " + rep(600, u'b') + u"\u00a0" + rep(600, u'c'), -1, "a", 2,
+       too_long + "1 bytes\r\n"},
       {"tab and CR are cut points", u"a\t" + rep(600, u'b') + u"\r" + rep(600, u'c'), -1,
        "a\t" + std::string(600, 'b'), 603, too_long + "602 bytes\r\n"},
-      {"multi-byte characters count their bytes",
-       rep(340, u'\u20ac') + u" " + rep(2, u'\u20ac'), -1,
+      {"multi-byte characters count their bytes", rep(340, u'\u20ac') + u" " + rep(2, u'\u20ac'),
+       -1,
        [] {
          std::string s;
          for (int i = 0; i < 340; ++i)

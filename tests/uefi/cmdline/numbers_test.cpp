@@ -56,12 +56,8 @@ TEST(Numbers, ParseLong) {
     int want;
     int consumed;
   } rows[] = {
-      {"-", 0, 1},
-      {"4294967295", -1, 10},
-      {"-2147483648", INT32_MIN, 11},
-      {"-0x10", -16, 5},
-      {"4294967297", 1, 10},
-      {"--1", 0, 1},
+      {"-", 0, 1},       {"4294967295", -1, 10}, {"-2147483648", INT32_MIN, 11},
+      {"-0x10", -16, 5}, {"4294967297", 1, 10},  {"--1", 0, 1},
   };
   for (auto &r : rows) {
     const char *end;
@@ -75,14 +71,10 @@ TEST(Numbers, TakeIntItem) {
     const char *text;
     int result, value, cursor;
   } rows[] = {
-      {"", INT_ITEM_NONE, 99, 0},
-      {"-x", INT_ITEM_NONE, 0, 1},
-      {"x", INT_ITEM_NONE, 0, 0},
-      {"5", INT_ITEM_LAST, 5, 1},
-      {"5x", INT_ITEM_LAST, 5, 1},
-      {"5,6", INT_ITEM_COMMA, 5, 2},
-      {"5-6", INT_ITEM_RANGE, 5, 1},
-      {"-5,", INT_ITEM_COMMA, -5, 3},
+      {"", INT_ITEM_NONE, 99, 0},       {"-x", INT_ITEM_NONE, 0, 1},
+      {"x", INT_ITEM_NONE, 0, 0},       {"5", INT_ITEM_LAST, 5, 1},
+      {"5x", INT_ITEM_LAST, 5, 1},      {"5,6", INT_ITEM_COMMA, 5, 2},
+      {"5-6", INT_ITEM_RANGE, 5, 1},    {"-5,", INT_ITEM_COMMA, -5, 3},
       {"0x10-", INT_ITEM_RANGE, 16, 4},
   };
   for (auto &r : rows) {
@@ -140,10 +132,10 @@ TEST(Numbers, SizeWithSuffix) {
     UINT64 want;
     int consumed;
   } rows[] = {
-      {"4K", 4ull << 10, 2},   {"2m", 2ull << 20, 2},    {"3G", 3ull << 30, 2},
-      {"1t", 1ull << 40, 2},   {"1P", 1ull << 50, 2},    {"1E", 1ull << 60, 2},
-      {"16E", 0, 3},           {"K", 0, 1},              {"0x1E", 30, 4},
-      {"0x1P", 1ull << 50, 4}, {"12", 12, 2},            {"12x", 12, 2},
+      {"4K", 4ull << 10, 2},   {"2m", 2ull << 20, 2}, {"3G", 3ull << 30, 2},
+      {"1t", 1ull << 40, 2},   {"1P", 1ull << 50, 2}, {"1E", 1ull << 60, 2},
+      {"16E", 0, 3},           {"K", 0, 1},           {"0x1E", 30, 4},
+      {"0x1P", 1ull << 50, 4}, {"12", 12, 2},         {"12x", 12, 2},
       {"010k", 8ull << 10, 4},
   };
   for (auto &r : rows) {

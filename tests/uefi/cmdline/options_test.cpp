@@ -27,8 +27,8 @@ std::ostream &operator<<(std::ostream &o, const State &s) {
 }
 
 State now() {
-  return {message_threshold, opt_noinitrd, opt_nochunk, opt_novamap, opt_disable_early_pci_dma,
-          video_request_texts};
+  return {message_threshold,         opt_noinitrd,       opt_nochunk, opt_novamap,
+          opt_disable_early_pci_dma, video_request_texts};
 }
 
 const State base{7, 0, 0, 0, 0, {}};

@@ -33,7 +33,9 @@ TEST(Params, SplitRows) {
       {"a=\"", "a", "", ""},
       {"\"", "", nullptr, ""},
       {"a   \t  b", "a", nullptr, "b"},
-      {"a\xc2\xa0" "b", "a\xc2", nullptr, "b"},
+      {"a\xc2\xa0"
+       "b",
+       "a\xc2", nullptr, "b"},
       {"x=\"\xa0\" y", "x", "\xa0", "y"},
   };
   for (const Split &r : rows) {

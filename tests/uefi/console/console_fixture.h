@@ -8,7 +8,7 @@
 #include "uefi/system_table.h"
 
 class ConsoleTest : public ::testing::Test {
- protected:
+protected:
   ConsoleTest() {
     system_table_ptr = fw.system_table();
     message_threshold = MESSAGE_THRESHOLD_DEFAULT;

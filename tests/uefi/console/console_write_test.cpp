@@ -33,7 +33,11 @@ TEST_F(ConsoleTest, Utf8RowsBecomeTheseUnits) {
       {"rejected then valid", "\xe2\xc3\xa9", {0xe2, 0xe9}},
       {"line feed", "a\nb", u"a\r\nb"},
       {"CR LF", "a\r\n", u"a\r\r\n"},
-      {"control 01", "\x01" "8x", u"\x01" u"8x"},
+      {"control 01",
+       "\x01"
+       "8x",
+       u"\x01"
+       u"8x"},
   };
   for (const Utf8Row &r : rows) {
     fw.console().clear();

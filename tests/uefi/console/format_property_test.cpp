@@ -39,9 +39,9 @@ void compare(const Case &c, uint32_t size, E engine_value, C c_value, int *failu
   }
   if (a != b || memcmp(mine, theirs, sizeof mine) != 0) {
     if (++*failures <= 10)
-      ADD_FAILURE() << "format \"" << c.format << "\" size " << size << ": engine " << a
-                    << " \"" << std::string(mine, a > 0 && a < 150 ? a : 0) << "\", C " << b
-                    << " \"" << std::string(theirs, b > 0 && b < 150 ? b : 0) << "\"";
+      ADD_FAILURE() << "format \"" << c.format << "\" size " << size << ": engine " << a << " \""
+                    << std::string(mine, a > 0 && a < 150 ? a : 0) << "\", C " << b << " \""
+                    << std::string(theirs, b > 0 && b < 150 ? b : 0) << "\"";
   }
 }
 

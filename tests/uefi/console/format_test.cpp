@@ -19,9 +19,9 @@ struct Row {
   std::function<int(char *, uint32_t)> run;
 };
 
-#define ROW(expected, result, ...)                                             \
-  Row {                                                                        \
-    #__VA_ARGS__, std::string(expected, sizeof(expected) - 1), result,         \
+#define ROW(expected, result, ...)                                           \
+  Row {                                                                      \
+#__VA_ARGS__, std::string(expected, sizeof(expected) - 1), result,       \
         [](char *b, uint32_t n) { return stub_snprintf(b, n, __VA_ARGS__); } \
   }
 
@@ -129,9 +129,13 @@ std::vector<Row> rows() {
       ROW("", 0, "%.3ls", pair16),
       ROW("\xf0\x9f\x98\x80", 4, "%.4ls", pair16),
       ROW("", 0, "%.2ls", euro16),
-      ROW("\xef\xbf\xbd" "A", 4, "%ls", high_a16),
+      ROW("\xef\xbf\xbd"
+          "A",
+          4, "%ls", high_a16),
       ROW("", 0, "%.3ls", high_a16),
-      ROW("\xef\xbf\xbd" "A", 4, "%.4ls", high_a16),
+      ROW("\xef\xbf\xbd"
+          "A",
+          4, "%.4ls", high_a16),
       ROW("\xef\xbf\xbd", 3, "%ls", low16),
       ROW("      \xc3\xa9", 8, "%8ls", e_acute16),
       ROW("\xc3\xa9   |", 6, "%-5ls|", e_acute16),

@@ -12,11 +12,8 @@ TEST_F(ConsoleTest, LevelsAgainstThresholds) {
     int threshold;
     const char *shown;  // levels 0..7, then unmarked, then "c"-marked
   } rows[] = {
-      {7, "1111111011"},
-      {4, "1111000011"},
-      {10, "1111111111"},
-      {0, "0000000011"},
-      {-1, "0000000000"},
+      {7, "1111111011"}, {4, "1111000011"},  {10, "1111111111"},
+      {0, "0000000011"}, {-1, "0000000000"},
   };
   for (auto &r : rows) {
     message_threshold = r.threshold;
@@ -37,9 +34,18 @@ TEST_F(ConsoleTest, MarkersThatAreNoLevel) {
     std::string text;
     std::u16string out;
   } rows[] = {
-      {"\001" "8x", u"\x01" u"8x"},
-      {"\001" "9x", u"\x01" u"9x"},
-      {"\001" "ax", u"\x01" u"ax"},
+      {"\001"
+       "8x",
+       u"\x01"
+       u"8x"},
+      {"\001"
+       "9x",
+       u"\x01"
+       u"9x"},
+      {"\001"
+       "ax",
+       u"\x01"
+       u"ax"},
       {"\001", u"\x01"},
   };
   message_threshold = 0;  // only unlevelled text passes
@@ -51,12 +57,17 @@ TEST_F(ConsoleTest, MarkersThatAreNoLevel) {
 }
 
 TEST_F(ConsoleTest, PrefixIsItsOwnWriteAndFormatsApply) {
-  EXPECT_EQ(log_printf("\001" "3ERROR: %s %d\n", "bad", 7), 13);
+  EXPECT_EQ(log_printf("\001"
+                       "3ERROR: %s %d\n",
+                       "bad", 7),
+            13);
   ASSERT_EQ(fw.console().chunks().size(), 2u);
   EXPECT_EQ(fw.console().chunks()[0], u"EFI stub: ");
   EXPECT_EQ(fw.console().chunks()[1], u"ERROR: bad 7\r\n");
   fw.console().clear();
-  EXPECT_EQ(log_printf("\001" "6"), 0);  // empty text: the prefix alone
+  EXPECT_EQ(log_printf("\001"
+                       "6"),
+            0);  // empty text: the prefix alone
   EXPECT_EQ(out(), u"EFI stub: ");
   fw.console().clear();
   EXPECT_EQ(log_printf("a%cb", 0), 3);  // shown up to the NUL, counted whole
@@ -72,7 +83,10 @@ TEST_F(ConsoleTest, LongMessagesAreCutAt255) {
   fw.console().clear();
   std::string t256(255, 'y');
   t256 += '\n';
-  EXPECT_EQ(log_printf("\001" "4%s", t256.c_str()), -1);
+  EXPECT_EQ(log_printf("\001"
+                       "4%s",
+                       t256.c_str()),
+            -1);
   EXPECT_EQ(sim::utf16_to_utf8(out()),
             "EFI stub: " + std::string(255, 'y') + "[Message truncated]\r\n");
 

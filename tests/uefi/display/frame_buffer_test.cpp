@@ -20,7 +20,7 @@ const EFI_GUID gop_guid = EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID;
 const EFI_GUID display_guid = DISPLAY_INFO_CONFIG_TABLE_GUID;
 
 class FrameBuffer : public ::testing::Test {
- protected:
+protected:
   sim::Firmware fw;
   std::vector<std::unique_ptr<sim::GraphicsAdapter>> adapters;
 
@@ -35,8 +35,7 @@ class FrameBuffer : public ::testing::Test {
   }
   UINTN probe() {
     UINTN size = 0;
-    EXPECT_EQ(fw.boot_services()->LocateHandle(ByProtocol, &gop_guid, nullptr, &size,
-                                               nullptr),
+    EXPECT_EQ(fw.boot_services()->LocateHandle(ByProtocol, &gop_guid, nullptr, &size, nullptr),
               EFI_BUFFER_TOO_SMALL);
     return size;
   }
@@ -242,16 +241,15 @@ TEST_F(FrameBuffer, ListPrintsEveryModeAndWaitsForAKey) {
   a.fail_query_of(6);
   display_info_record *rec = run("list");
   ASSERT_NE(rec, nullptr);
-  EXPECT_EQ(out(),
-            "Available graphics modes are 0-6\n"
-            "  * = current mode\n  - = unusable mode\n"
-            "Mode   0   : Resolution 640x480-rgb\n"
-            "Mode   1 * : Resolution 800x600-bgr\n"
-            "Mode   2   : Resolution 1024x768-16\n"
-            "Mode   3  -: Resolution 1280x1024-blt\n"
-            "Mode   4  -: Resolution 320x200-xxx\n"
-            "Mode   5   : Resolution 16x16-\n"
-            "\nPress any key to continue (or wait 10 seconds)\n");
+  EXPECT_EQ(out(), "Available graphics modes are 0-6\n"
+                   "  * = current mode\n  - = unusable mode\n"
+                   "Mode   0   : Resolution 640x480-rgb\n"
+                   "Mode   1 * : Resolution 800x600-bgr\n"
+                   "Mode   2   : Resolution 1024x768-16\n"
+                   "Mode   3  -: Resolution 1280x1024-blt\n"
+                   "Mode   4  -: Resolution 320x200-xxx\n"
+                   "Mode   5   : Resolution 16x16-\n"
+                   "\nPress any key to continue (or wait 10 seconds)\n");
   EXPECT_TRUE(a.set_mode_calls().empty());
   EXPECT_EQ(fw.events().now(), 50000000u);
   EXPECT_EQ(fw.events().open_count(), 0u);

@@ -14,7 +14,7 @@
 namespace {
 
 class Initrd : public ::testing::Test {
- protected:
+protected:
   sim::Firmware fw;
   UINTN addr = 0xbad, size = 0xbad;
 
@@ -50,11 +50,11 @@ TEST_F(Initrd, LoadsIntoPagesAndReportsTheTransferredSize) {
 
 struct load_size_row {
   const char *what;
-  size_t bytes;        // what the load transfers
-  UINTN query;         // what the size query answers (0: the byte count)
-  UINTN reported;      // what the load reports (0: the byte count)
+  size_t bytes;    // what the load transfers
+  UINTN query;     // what the size query answers (0: the byte count)
+  UINTN reported;  // what the load reports (0: the byte count)
   EFI_STATUS result;
-  UINT64 pages;        // pages held afterwards
+  UINT64 pages;  // pages held afterwards
 };
 
 TEST_F(Initrd, SizeReportedByTheLoad) {

@@ -21,7 +21,7 @@ std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
 }
 
 class LoadFiles : public ::testing::Test {
- protected:
+protected:
   sim::Firmware fw;
   sim::Volume volume;
   UINTN addr = 0xbad, size = 0xbad;
@@ -56,9 +56,9 @@ TEST_F(LoadFiles, NoOptionOpensNothing) {
 TEST_F(LoadFiles, NullOptionsWithASizeHoldNoOption) {
   fw.loaded_image().LoadOptions = nullptr;
   fw.loaded_image().LoadOptionsSize = 16;
-  ASSERT_EQ(load_files_from_option(&fw.loaded_image(), u"dtb=", 8, 0xffffffff, 0xffffffff, &addr,
-                                   &size),
-            EFI_SUCCESS);
+  ASSERT_EQ(
+      load_files_from_option(&fw.loaded_image(), u"dtb=", 8, 0xffffffff, 0xffffffff, &addr, &size),
+      EFI_SUCCESS);
   EXPECT_EQ(addr, 0u);
   EXPECT_EQ(size, 0u);
   EXPECT_EQ(volume.volume_opens(), 0u);

@@ -20,9 +20,9 @@ void place_in(stub_firmware &fw, UINT64 start, UINT64 pages) {
 }
 
 struct region_row {
-  UINTN offset;           // the allocation's distance past a 2 MiB boundary
-  UINTN kernel_base;      // relative to the boundary
-  UINTN below_pages;      // 0: no FreePages below
+  UINTN offset;       // the allocation's distance past a 2 MiB boundary
+  UINTN kernel_base;  // relative to the boundary
+  UINTN below_pages;  // 0: no FreePages below
   UINTN above_pages;
   bool info_message;
 };
@@ -36,8 +36,8 @@ struct placed {
 
 placed place() {
   placed p;
-  p.status = reserve_kernel_region(&p.image_addr, &p.image_size, &p.reserve_addr,
-                                   &p.reserve_size, nullptr);
+  p.status = reserve_kernel_region(&p.image_addr, &p.image_size, &p.reserve_addr, &p.reserve_size,
+                                   nullptr);
   return p;
 }
 
@@ -85,7 +85,8 @@ TEST(RegionPlacement, MessagesNameBothAddresses) {
   stub_firmware fw;
   place_in(fw, RAM + 0x4000, 0x3000);
   ASSERT_EQ(place().status, EFI_SUCCESS);
-  EXPECT_NE(fw.console_text().find("EFI stub: Free memory starts at 0x40004000, setting kernel_base to 0x40200000\n"),
+  EXPECT_NE(fw.console_text().find(
+                "EFI stub: Free memory starts at 0x40004000, setting kernel_base to 0x40200000\n"),
             std::string::npos)
       << fw.console_text();
 }
@@ -109,7 +110,8 @@ TEST(RegionPlacement, NoRoomReportsAndWritesNothing) {
   EXPECT_EQ(p.image_addr, 1u);
   EXPECT_EQ(p.reserve_size, 1u);
   EXPECT_TRUE(fw.memory().page_allocations().empty());
-  EXPECT_NE(fw.console_text().find("ERROR: Unable to allocate memory for uncompressed kernel.\n"), std::string::npos);
+  EXPECT_NE(fw.console_text().find("ERROR: Unable to allocate memory for uncompressed kernel.\n"),
+            std::string::npos);
 }
 
 // The region holds the decompressed kernel and its zero-initialised data behind the
@@ -122,9 +124,9 @@ struct size_row {
 TEST(RegionSize, GrowsWithTheKernel) {
   const size_row rows[] = {
       {0x1000, 0, 0x2000000},
-      {0x2000000 - 0x5000, 0, 0x2000000},          // exactly fills 32 MiB
-      {0x2000000 - 0x5000, 1, 0x2001000},          // one byte more: one page more
-      {34495228, 240380, 0x2126000},               // the payload the image carries
+      {0x2000000 - 0x5000, 0, 0x2000000},  // exactly fills 32 MiB
+      {0x2000000 - 0x5000, 1, 0x2001000},  // one byte more: one page more
+      {34495228, 240380, 0x2126000},       // the payload the image carries
       {0x2000000 - 0x5000 - 0x3AAFC, 0x3AAFC, 0x2000000},
   };
   for (const size_row &row : rows) {
@@ -154,7 +156,8 @@ TEST(RegionSize, TooLargeFor32BitAddressesIsRefused) {
   EXPECT_EQ(p.image_addr, 1u);
   EXPECT_TRUE(fw.memory().page_allocations().empty());
   EXPECT_TRUE(fw.memory().pool_sizes().empty());
-  EXPECT_NE(fw.console_text().find("ERROR: Unable to allocate memory for uncompressed kernel.\n"), std::string::npos);
+  EXPECT_NE(fw.console_text().find("ERROR: Unable to allocate memory for uncompressed kernel.\n"),
+            std::string::npos);
 }
 
 // Damaged size words: the region always holds the word's bytes from the destination (the

@@ -14,9 +14,12 @@ struct fetch_result {
 
 fetch_result fetch(bool with_optional = true) {
   fetch_result r;
-  memory_map_request req = {&r.map, &r.mmap_size, &r.desc_size,
+  memory_map_request req = {&r.map,
+                            &r.mmap_size,
+                            &r.desc_size,
                             with_optional ? &r.desc_ver : nullptr,
-                            with_optional ? &r.map_key : nullptr, &r.buffer_size};
+                            with_optional ? &r.map_key : nullptr,
+                            &r.buffer_size};
   r.status = fetch_memory_map(&req);
   return r;
 }
@@ -97,15 +100,18 @@ TEST_P(FetchFailure, ReturnsTheStatusAndHoldsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, FetchFailure,
-    ::testing::Values(
-        failure_row{"another failure frees and returns at once",
-                    [](stub_firmware &fw) { fw.fail_call("GetMemoryMap", 1, EFI_INVALID_PARAMETER); },
-                    EFI_INVALID_PARAMETER, 1},
-        failure_row{"success without a stride is an error and frees the buffer",
-                    [](stub_firmware &fw) { shape(fw, 10, 0); }, EFI_DEVICE_ERROR, 1},
-        failure_row{"a pool failure holds nothing",
-                    [](stub_firmware &fw) { fw.fail_call("AllocatePool", 1, EFI_OUT_OF_RESOURCES); },
-                    EFI_OUT_OF_RESOURCES, 0}));
+    ::testing::Values(failure_row{"another failure frees and returns at once",
+                                  [](stub_firmware &fw) {
+                                    fw.fail_call("GetMemoryMap", 1, EFI_INVALID_PARAMETER);
+                                  },
+                                  EFI_INVALID_PARAMETER, 1},
+                      failure_row{"success without a stride is an error and frees the buffer",
+                                  [](stub_firmware &fw) { shape(fw, 10, 0); }, EFI_DEVICE_ERROR, 1},
+                      failure_row{"a pool failure holds nothing",
+                                  [](stub_firmware &fw) {
+                                    fw.fail_call("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
+                                  },
+                                  EFI_OUT_OF_RESOURCES, 0}));
 
 TEST(FetchMemoryMap, NullKeyAndVersionStillSucceed) {
   stub_firmware fw;

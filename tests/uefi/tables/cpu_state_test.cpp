@@ -17,10 +17,14 @@ struct mode_row {
 
 TEST(CpuStateAtEntry, ReportsModeAndMmuAndRecordsTheControlRegister) {
   const mode_row rows[] = {
-      {0x600001da, 0x00c50878, 0x30c5183d, "EFI stub: Entering in HYP mode with MMU enabled\n", 0x30c5183d},
-      {0x600001da, 0x00c50879, 0x30c51838, "EFI stub: Entering in HYP mode with MMU disabled\n", 0x30c51838},
-      {0x600001d3, 0x00c50879, 0x30c51838, "EFI stub: Entering in SVC mode with MMU enabled\n", 0x00c50879},
-      {0x600001df, 0x00c50878, 0x30c5183d, "EFI stub: Entering in SVC mode with MMU disabled\n", 0x00c50878},
+      {0x600001da, 0x00c50878, 0x30c5183d, "EFI stub: Entering in HYP mode with MMU enabled\n",
+       0x30c5183d},
+      {0x600001da, 0x00c50879, 0x30c51838, "EFI stub: Entering in HYP mode with MMU disabled\n",
+       0x30c51838},
+      {0x600001d3, 0x00c50879, 0x30c51838, "EFI stub: Entering in SVC mode with MMU enabled\n",
+       0x00c50879},
+      {0x600001df, 0x00c50878, 0x30c5183d, "EFI stub: Entering in SVC mode with MMU disabled\n",
+       0x00c50878},
   };
   for (const mode_row &row : rows) {
     stub_firmware fw;
@@ -49,7 +53,8 @@ TEST(CpuStateAtEntry, LpaeAcceptsOnlyVmsaFiveToSeven) {
     EXPECT_EQ(status, accepted ? EFI_SUCCESS : EFI_UNSUPPORTED) << vmsa;
     if (accepted)
       continue;
-    EXPECT_NE(fw.console_text().find("ERROR: This LPAE kernel is not supported by your CPU\n"), std::string::npos);
+    EXPECT_NE(fw.console_text().find("ERROR: This LPAE kernel is not supported by your CPU\n"),
+              std::string::npos);
     // The table is removed before its record is freed: nothing points at freed pool.
     EXPECT_EQ(fw.config_tables().find(cpu_guid), nullptr);
     EXPECT_EQ(fw.call_count("InstallConfigurationTable"), 2u);
@@ -63,15 +68,16 @@ TEST(CpuStateAtEntry, Failures) {
     cpu_regs = fake_cpu_regs{};
     fw.fail_call("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
     EXPECT_EQ(record_cpu_state_and_check_lpae(), EFI_OUT_OF_RESOURCES);
-    EXPECT_EQ(fw.console_text(),
-              "EFI stub: Entering in SVC mode with MMU enabled\nEFI stub: ERROR: allocate_pool() failed\n");
+    EXPECT_EQ(fw.console_text(), "EFI stub: Entering in SVC mode with MMU enabled\nEFI stub: "
+                                 "ERROR: allocate_pool() failed\n");
     EXPECT_EQ(fw.call_count("InstallConfigurationTable"), 0u);
   }
   {
     stub_firmware fw;
     fw.fail_call("InstallConfigurationTable", 1, EFI_OUT_OF_RESOURCES);
     EXPECT_EQ(record_cpu_state_and_check_lpae(), EFI_OUT_OF_RESOURCES);
-    EXPECT_NE(fw.console_text().find("ERROR: install_configuration_table() failed\n"), std::string::npos);
+    EXPECT_NE(fw.console_text().find("ERROR: install_configuration_table() failed\n"),
+              std::string::npos);
     EXPECT_EQ(fw.memory().pool_count(), 0u);
   }
 }

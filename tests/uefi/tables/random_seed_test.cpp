@@ -37,7 +37,7 @@ EFI_STATUS EFIAPI watching_free_pool(void *p) {
 }
 
 class RandomSeed : public ::testing::Test {
- protected:
+protected:
   sim::Firmware fw;
   free_watch frees;
 

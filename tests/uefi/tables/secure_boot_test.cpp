@@ -20,9 +20,7 @@ struct variable {
   UINT32 attributes;
 };
 const variable ABSENT = {false, {}, 0};
-variable byte(uint8_t v, UINT32 attributes = NV_BS_RT) {
-  return {true, {v}, attributes};
-}
+variable byte(uint8_t v, UINT32 attributes = NV_BS_RT) { return {true, {v}, attributes}; }
 
 struct matrix_row {
   const char *what;

@@ -19,7 +19,7 @@ const std::vector<std::pair<uint16_t, uint16_t>> SHA256 = {{0x000b, 32}};
 constexpr UINT64 LOG_OFFSET = 0x100000, TABLE_OFFSET = 0x110000;
 
 class TpmLog : public ::testing::Test {
- protected:
+protected:
   sim::Firmware fw;
   sim::Tcg2 tcg2;
 

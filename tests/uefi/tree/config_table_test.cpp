@@ -42,8 +42,9 @@ TEST(LookupFirmwareTree, TreeInPlaceOrNull) {
   size = 7;
   EXPECT_EQ(lookup_firmware_tree(&size), nullptr);
   EXPECT_EQ(size, 7u);
-  EXPECT_NE(fw.console_text().find("ERROR: Invalid header detected on UEFI supplied FDT, ignoring ...\n"),
-            std::string::npos);
+  EXPECT_NE(
+      fw.console_text().find("ERROR: Invalid header detected on UEFI supplied FDT, ignoring ...\n"),
+      std::string::npos);
 }
 
 }  // namespace

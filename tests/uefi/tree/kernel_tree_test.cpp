@@ -47,10 +47,11 @@ struct tree_fixture {
   UINTN tree = 0;
 
   tree_fixture() {
-    fw.memory().shape({sim::arena_range(EfiConventionalMemory, TREE_OFFSET, NEW_TREE_SIZE / 4096, 0),
-                       map_only(EfiRuntimeServicesCode, 0x7f000000, 512, RT | EFI_MEMORY_WB),
-                       map_only(EfiBootServicesData, 0x7f200000, 1, 0),
-                       map_only(EfiRuntimeServicesData, 0x7f211000, 3, RT)});
+    fw.memory().shape(
+        {sim::arena_range(EfiConventionalMemory, TREE_OFFSET, NEW_TREE_SIZE / 4096, 0),
+         map_only(EfiRuntimeServicesCode, 0x7f000000, 512, RT | EFI_MEMORY_WB),
+         map_only(EfiBootServicesData, 0x7f200000, 1, 0),
+         map_only(EfiRuntimeServicesData, 0x7f211000, 3, RT)});
     fw.memory().set_descriptor_size(40);
     pages = fw.memory().address(TREE_OFFSET);
     opt_novamap = 0;
@@ -62,14 +63,16 @@ struct tree_fixture {
     identity_runtime_map = 0;
   }
 
-  EFI_STATUS build(const char *cmdline = "console=ttyAMA0", const void *old = nullptr, UINT32 old_size = 0,
-                   UINT64 initrd_addr = 0, UINT64 initrd_size = 0) {
-    return build_kernel_tree_and_take_over(fw.image_handle(), &tree, initrd_addr, initrd_size, cmdline, old,
-                                           old_size);
+  EFI_STATUS build(const char *cmdline = "console=ttyAMA0", const void *old = nullptr,
+                   UINT32 old_size = 0, UINT64 initrd_addr = 0, UINT64 initrd_size = 0) {
+    return build_kernel_tree_and_take_over(fw.image_handle(), &tree, initrd_addr, initrd_size,
+                                           cmdline, old, old_size);
   }
   void *fdt() const { return reinterpret_cast<void *>(tree); }
   int chosen() const { return fdt_path_offset(fdt(), "/chosen"); }
-  const void *prop(const char *name, int *len) const { return fdt_getprop(fdt(), chosen(), name, len); }
+  const void *prop(const char *name, int *len) const {
+    return fdt_getprop(fdt(), chosen(), name, len);
+  }
   size_t pool_left() { return fw.memory().pool_count(); }
   const sim::Firmware::VirtualMapCall &virtual_map() { return fw.virtual_map_calls().at(0); }
   const EFI_MEMORY_DESCRIPTOR *virtual_descs() {
@@ -127,7 +130,8 @@ TEST(KernelTree, EmptyTreeGetsCellsChosenAndTheFinalMap) {
   EXPECT_EQ(be32(cells), 2u);
   EXPECT_STREQ(static_cast<const char *>(t.prop("bootargs", &len)), "console=ttyAMA0");
   EXPECT_EQ(len, 16);
-  EXPECT_EQ(be64(t.prop("vorel,uefi-system-table", &len)), reinterpret_cast<UINTN>(t.fw.system_table()));
+  EXPECT_EQ(be64(t.prop("vorel,uefi-system-table", &len)),
+            reinterpret_cast<UINTN>(t.fw.system_table()));
   EXPECT_EQ(len, 8);
   EXPECT_EQ(t.prop("vorel,initrd-start", &len), nullptr);
 
@@ -160,7 +164,8 @@ TEST(KernelTree, RuntimeRegionsGetPackedVirtualAddresses) {
   EXPECT_EQ(virt[1].VirtualStart, 0x20201000u);
   // The final map carries the same virtual addresses.
   int len;
-  auto *final_map = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(be64(t.prop("vorel,uefi-mmap-start", &len)));
+  auto *final_map =
+      reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(be64(t.prop("vorel,uefi-mmap-start", &len)));
   EXPECT_EQ(final_map[1].VirtualStart, 0x20000000u);
   EXPECT_EQ(final_map[3].VirtualStart, 0x20201000u);
 }
@@ -187,22 +192,36 @@ TEST_P(VirtualMapChoices, CallAndFinalMap) {
   for (size_t i = 0; i < row.handed.size(); i++)
     EXPECT_EQ(t.virtual_descs()[i].VirtualStart, row.handed[i]) << i;
   int len;
-  auto *final_map = reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(be64(t.prop("vorel,uefi-mmap-start", &len)));
-  EXPECT_EQ(final_map[1].VirtualStart, row.final1 == kPhysical ? final_map[1].PhysicalStart : row.final1);
-  EXPECT_EQ(final_map[3].VirtualStart, row.final3 == kPhysical ? final_map[3].PhysicalStart : row.final3);
+  auto *final_map =
+      reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(be64(t.prop("vorel,uefi-mmap-start", &len)));
+  EXPECT_EQ(final_map[1].VirtualStart,
+            row.final1 == kPhysical ? final_map[1].PhysicalStart : row.final1);
+  EXPECT_EQ(final_map[3].VirtualStart,
+            row.final3 == kPhysical ? final_map[3].PhysicalStart : row.final3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, VirtualMapChoices,
-    ::testing::Values(
-        vmap_row{"novamap: no call, the final map keeps physical addresses",
-                 [](tree_fixture &) { opt_novamap = 1; }, 0, {}, kPhysical, kPhysical},
-        vmap_row{"identity map: one call with the physical addresses",
-                 [](tree_fixture &) { identity_runtime_map = 1; }, 1, {0x7f000000u, 0x7f211000u},
-                 0x7f000000u, 0x7f211000u},
-        vmap_row{"refused call: the final map says no virtual addresses",
-                 [](tree_fixture &t) { t.fw.set_virtual_address_map_status(EFI_UNSUPPORTED); }, 1, {},
-                 0, 0}));
+    ::testing::Values(vmap_row{"novamap: no call, the final map keeps physical addresses",
+                               [](tree_fixture &) { opt_novamap = 1; },
+                               0,
+                               {},
+                               kPhysical,
+                               kPhysical},
+                      vmap_row{"identity map: one call with the physical addresses",
+                               [](tree_fixture &) { identity_runtime_map = 1; },
+                               1,
+                               {0x7f000000u, 0x7f211000u},
+                               0x7f000000u,
+                               0x7f211000u},
+                      vmap_row{"refused call: the final map says no virtual addresses",
+                               [](tree_fixture &t) {
+                                 t.fw.set_virtual_address_map_status(EFI_UNSUPPORTED);
+                               },
+                               1,
+                               {},
+                               0,
+                               0}));
 
 TEST(KernelTree, CopiedTreeLosesReservationsAndKeepsOldBootargs) {
   std::vector<UINT8> old = source_tree(true);
@@ -212,7 +231,8 @@ TEST(KernelTree, CopiedTreeLosesReservationsAndKeepsOldBootargs) {
     EXPECT_EQ(fdt_num_mem_rsv(t.fdt()), 0);
     int len;
     EXPECT_STREQ(static_cast<const char *>(t.prop("bootargs", &len)), "old args");
-    EXPECT_EQ(fdt_getprop(t.fdt(), 0, "#size-cells", &len), nullptr) << "cells only on an empty tree";
+    EXPECT_EQ(fdt_getprop(t.fdt(), 0, "#size-cells", &len), nullptr)
+        << "cells only on an empty tree";
   }
   tree_fixture t;
   ASSERT_EQ(t.build("new", old.data(), 0), EFI_SUCCESS);
@@ -230,9 +250,9 @@ TEST(KernelTree, InitrdRangeIsWrittenIn64Bits) {
 
 struct refusal_row {
   const char *what;
-  int old_size_delta;     // old_tree_size relative to totalsize; INT32_MIN: pass 0
+  int old_size_delta;  // old_tree_size relative to totalsize; INT32_MIN: pass 0
   bool corrupt_magic;
-  size_t pad;             // makes the old tree too large for the buffer
+  size_t pad;  // makes the old tree too large for the buffer
   const char *message;
 };
 
@@ -258,7 +278,8 @@ TEST(KernelTree, SourceTreeChecks) {
     std::string out = t.fw.console_text();
     if (row.message)
       EXPECT_NE(out.find(row.message), std::string::npos) << row.what;
-    EXPECT_NE(out.find("ERROR: Unable to construct new device tree.\n"), std::string::npos) << row.what;
+    EXPECT_NE(out.find("ERROR: Unable to construct new device tree.\n"), std::string::npos)
+        << row.what;
     EXPECT_EQ(t.fw.memory().pool_count(), 0u) << row.what;
     ASSERT_EQ(t.fw.memory().page_frees().size(), 1u);
     EXPECT_EQ(t.fw.memory().page_frees()[0].address, t.pages);
@@ -273,7 +294,8 @@ TEST(KernelTree, EarlyFailures) {
     t.fw.fail_call("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
     t.tree = 99;
     EXPECT_EQ(t.build(), EFI_OUT_OF_RESOURCES);
-    EXPECT_NE(t.fw.console_text().find("ERROR: Unable to retrieve UEFI memory map.\n"), std::string::npos);
+    EXPECT_NE(t.fw.console_text().find("ERROR: Unable to retrieve UEFI memory map.\n"),
+              std::string::npos);
     EXPECT_EQ(t.tree, 99u);
   }
   {
@@ -281,7 +303,8 @@ TEST(KernelTree, EarlyFailures) {
     t.fw.fail_call("AllocatePages", 1, EFI_OUT_OF_RESOURCES);
     t.tree = 99;
     EXPECT_EQ(t.build(), EFI_LOAD_ERROR);
-    EXPECT_NE(t.fw.console_text().find("ERROR: Unable to allocate memory for new device tree.\n"), std::string::npos);
+    EXPECT_NE(t.fw.console_text().find("ERROR: Unable to allocate memory for new device tree.\n"),
+              std::string::npos);
     EXPECT_EQ(t.fw.memory().pool_count(), 0u);
     EXPECT_EQ(t.tree, 99u);
   }
@@ -291,7 +314,8 @@ TEST(TakeOver, StaleKeyIsRetriedOnceWithTheMapReadAgain) {
   tree_fixture t;
   // After the final read the map changes under the stub: one more runtime region appears,
   // and the key the stub holds goes stale.
-  after_map_read change(t, 2, [&] { t.fw.memory().add_range(map_only(EfiRuntimeServicesData, 0x7f400000, 16, RT)); });
+  after_map_read change(
+      t, 2, [&] { t.fw.memory().add_range(map_only(EfiRuntimeServicesData, 0x7f400000, 16, RT)); });
   ASSERT_EQ(t.build(), EFI_SUCCESS);
   EXPECT_EQ(t.fw.call_count("ExitBootServices"), 2u);
   EXPECT_EQ(t.fw.stale_exit_attempts(), 1u);
@@ -352,7 +376,8 @@ TEST(TakeOver, RuntimeCopiesNeverRunPastTheBuffer) {
   EXPECT_EQ(t.build(), EFI_LOAD_ERROR);
   EXPECT_EQ(t.fw.call_count("ExitBootServices"), 0u);
   std::string out = t.fw.console_text();
-  EXPECT_NE(out.find("ERROR: Too many runtime regions for the virtual map.\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("ERROR: Too many runtime regions for the virtual map.\n"), std::string::npos)
+      << out;
   EXPECT_NE(out.find("ERROR: Exit boot services failed.\n"), std::string::npos);
   EXPECT_EQ(t.fw.memory().pool_count(), 0u);
 }

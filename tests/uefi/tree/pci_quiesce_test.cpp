@@ -22,7 +22,7 @@ struct device_row {
 };
 
 class PciQuiesce : public ::testing::Test {
- protected:
+protected:
   sim::Firmware fw;
   PciQuiesce() { system_table_ptr = fw.system_table(); }
   std::string out() { return console_text(fw); }
