@@ -1,8 +1,8 @@
+// The unit tests must run in the target's ABI: 32-bit pointers and size_t on the arm
+// flavor, whatever the host is.
 #include <gtest/gtest.h>
 #include <cstdint>
 
-// The unit tests must run in the target's ABI: 32-bit pointers and size_t on the arm
-// flavor, whatever the host is.
 TEST(Toolchain, AbiWidths) {
 #if defined(__arm__)
   EXPECT_EQ(sizeof(void *), 4u);

@@ -1,3 +1,4 @@
+/* Link script of the hypervisor-stub probe: one text section at its QEMU load address. */
 ENTRY(_start)
 SECTIONS
 {
