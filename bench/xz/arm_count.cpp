@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "bench/xz/read_file.h"
 #include "lib/xz/xz.h"
 
 extern "C" {
@@ -21,20 +22,9 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: %s FILE.xz vorel|liblzma|none\n", argv[0]);
     return 2;
   }
-  FILE *f = fopen(argv[1], "rb");
-  if (!f) {
-    perror(argv[1]);
-    return 1;
-  }
-  fseek(f, 0, SEEK_END);
-  const size_t n = (size_t)ftell(f);
-  fseek(f, 0, SEEK_SET);
-  uint8_t *in = static_cast<uint8_t *>(malloc(n));
-  if (fread(in, 1, n, f) != n) {
-    perror(argv[1]);
-    return 1;
-  }
-  fclose(f);
+  std::vector<uint8_t> file = read_file(argv[1]);
+  uint8_t *in = file.data();
+  const size_t n = file.size();
   const size_t cap = 64u << 20;
   uint8_t *out = static_cast<uint8_t *>(malloc(cap));
   size_t got = 0;

@@ -5,14 +5,14 @@
 # instructions by function and by source line (top 40).
 # Usage: bench/xz/arm_count.sh [--profile] [FILE.xz]
 # Needs liblzma-dev:armhf (tools/setup) and the plugin's source (ARM_INSN_COUNT, default
-# /work/shared/tools/arm-insn-count).
+# ../shared/tools/arm-insn-count beside the checkout).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 profile=
 [ "${1:-}" = --profile ] && { profile=1; shift; }
 file=${1:-/tmp/xzbench/corpus/arm-large.bin.xz}
 [ -f "$file" ] || { echo "arm_count.sh: $file missing: build the corpus first (shared/bench/corpus/README.md)" >&2; exit 1; }
-plugin_src=${ARM_INSN_COUNT:-/work/shared/tools/arm-insn-count}
+plugin_src=${ARM_INSN_COUNT:-$top/../shared/tools/arm-insn-count}
 out=$top/build/bench
 mkdir -p "$out"
 [ -f "$top/build/target/build.ninja" ] || "$top/tools/build" target

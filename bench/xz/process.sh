@@ -11,8 +11,8 @@ rounds=${2:-11}
 command -v 7zz >/dev/null || { echo "process.sh: 7zz missing (tools/setup installs 7zip)" >&2; exit 1; }
 out=$top/build/bench
 mkdir -p "$out"
-${CXX:-clang++} -std=c++17 -O2 -I"$top" -o "$out/xz_cat" "$top/bench/xz/xz_cat.cpp" \
-	"$top"/lib/xz/xz_{crc32,bcj_arm,lzma2,stream}.cpp "$top/lib/xz/test_hooks.cpp"
+${CXX:-clang++} -std=c++17 -O2 -I"$top" -I"$top/include" -o "$out/xz_cat" "$top/bench/xz/xz_cat.cpp" \
+	"$top"/lib/xz/xz_{crc32,bcj_arm,lzma2,stream}.cpp "$top/tests/lib/xz/test_hooks.cpp"
 cmp <("$out/xz_cat" "$file") <(xz -dc "$file") || { echo "process.sh: outputs differ" >&2; exit 1; }
 python3 - "$file" "$rounds" "$out/xz_cat" <<'PY'
 import statistics, subprocess, sys, time

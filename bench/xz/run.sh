@@ -9,8 +9,8 @@ rounds=${2:-7}
 [ -f "$file" ] || { echo "run.sh: $file missing: build the corpus first (shared/bench/corpus/README.md)" >&2; exit 1; }
 out=$top/build/bench
 mkdir -p "$out"
-${CXX:-clang++} -std=c++17 -O2 -I"$top" -o "$out/xz_bench" "$top/bench/xz/xz_bench.cpp" \
-	"$top"/lib/xz/xz_{crc32,bcj_arm,lzma2,stream}.cpp "$top/lib/xz/test_hooks.cpp" -llzma
+${CXX:-clang++} -std=c++17 -O2 -I"$top" -I"$top/include" -o "$out/xz_bench" "$top/bench/xz/xz_bench.cpp" \
+	"$top"/lib/xz/xz_{crc32,bcj_arm,lzma2,stream}.cpp "$top/tests/lib/xz/test_hooks.cpp" -llzma
 raw=${file%.xz}
 [ -f "$raw" ] || raw=
 "$out/xz_bench" "$file" "$rounds" $raw

@@ -11,24 +11,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/xz/read_file.h"
 #include "lib/xz/xz.h"
 
 namespace {
-
-std::vector<uint8_t> read_file(const char *path) {
-  FILE *f = fopen(path, "rb");
-  if (!f) {
-    perror(path);
-    exit(1);
-  }
-  std::vector<uint8_t> v;
-  uint8_t buf[1 << 16];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-    v.insert(v.end(), buf, buf + n);
-  fclose(f);
-  return v;
-}
 
 double now() {
   timespec t;
