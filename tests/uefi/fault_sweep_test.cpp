@@ -107,27 +107,21 @@ TEST_P(FaultSweep, EveryCallFailingWithEachStatus) {
     ASSERT_TRUE(clean.fw.errors().empty());
     calls = clean.fw.call_log();
   }
-  const EFI_STATUS statuses[] = {EFI_OUT_OF_RESOURCES, EFI_DEVICE_ERROR, EFI_INVALID_PARAMETER,
-                                 EFI_BUFFER_TOO_SMALL, EFI_NOT_FOUND};
   unsigned scenarios = 0, booted = 0;
-  for (size_t k = 0; k < calls.size(); k++) {
-    unsigned nth =
-        static_cast<unsigned>(std::count(calls.begin(), calls.begin() + k + 1, calls[k]));
-    for (EFI_STATUS status : statuses) {
-      char what[128];
-      snprintf(what, sizeof(what), "call %zu (%s #%u) failing with 0x%llx", k + 1, calls[k].c_str(),
-               nth, static_cast<unsigned long long>(status));
-      sweep_boot s(rich);
-      s.fw.fail_call(calls[k], nth, status);
-      boot_outcome b = run_boot(s.fw);
-      scenarios++;
-      EXPECT_TRUE(s.fw.errors().empty()) << what << ": " << s.fw.errors().front();
-      if (b.entered) {
-        booted++;
-        check_entered(s, b, what);
-      } else {
-        check_returned(s, b, calls[k], what);
-      }
+  for (const sweep_fault &f :
+       sweep_faults(calls, {EFI_OUT_OF_RESOURCES, EFI_DEVICE_ERROR, EFI_INVALID_PARAMETER,
+                            EFI_BUFFER_TOO_SMALL, EFI_NOT_FOUND})) {
+    const char *what = f.what.c_str();
+    sweep_boot s(rich);
+    s.fw.fail_call(f.call, f.nth, f.status);
+    boot_outcome b = run_boot(s.fw);
+    scenarios++;
+    EXPECT_TRUE(s.fw.errors().empty()) << what << ": " << s.fw.errors().front();
+    if (b.entered) {
+      booted++;
+      check_entered(s, b, what);
+    } else {
+      check_returned(s, b, f.call, what);
     }
   }
   std::cout << "fault sweep (" << (rich ? "rich" : "plain") << " firmware): " << calls.size()

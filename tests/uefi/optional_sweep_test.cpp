@@ -59,29 +59,22 @@ TEST(OptionalSweep, EveryCallFailingWithEachStatus) {
     ASSERT_TRUE(clean.fw.errors().empty());
     calls = clean.fw.call_log();
   }
-  // The statuses the optional steps tell apart (the main sweep covers the others).
-  const EFI_STATUS statuses[] = {EFI_OUT_OF_RESOURCES, EFI_NOT_FOUND, EFI_UNSUPPORTED,
-                                 EFI_BUFFER_TOO_SMALL};
   unsigned scenarios = 0, booted = 0;
-  for (size_t k = 0; k < calls.size(); k++) {
-    unsigned nth =
-        static_cast<unsigned>(std::count(calls.begin(), calls.begin() + k + 1, calls[k]));
-    for (EFI_STATUS status : statuses) {
-      char what[128];
-      snprintf(what, sizeof(what), "call %zu (%s #%u) failing with 0x%llx", k + 1, calls[k].c_str(),
-               nth, static_cast<unsigned long long>(status));
-      optional_boot o;
-      o.fw.set_load_options(u"console=ttyAMA0 efi=debug,disable_early_pci_dma dtb=/boot/board.dtb");
-      o.fw.fail_call(calls[k], nth, status);
-      boot_outcome b = run_boot(o.fw);
-      scenarios++;
-      EXPECT_TRUE(o.fw.errors().empty()) << what << ": " << o.fw.errors().front();
-      if (b.entered) {
-        booted++;
-        check_entered(o, b, calls[k], what);
-      } else {
-        check_returned(o, b, calls[k], what);
-      }
+  // The statuses the optional steps tell apart (the main sweep covers the others).
+  for (const sweep_fault &f : sweep_faults(
+           calls, {EFI_OUT_OF_RESOURCES, EFI_NOT_FOUND, EFI_UNSUPPORTED, EFI_BUFFER_TOO_SMALL})) {
+    const char *what = f.what.c_str();
+    optional_boot o;
+    o.fw.set_load_options(u"console=ttyAMA0 efi=debug,disable_early_pci_dma dtb=/boot/board.dtb");
+    o.fw.fail_call(f.call, f.nth, f.status);
+    boot_outcome b = run_boot(o.fw);
+    scenarios++;
+    EXPECT_TRUE(o.fw.errors().empty()) << what << ": " << o.fw.errors().front();
+    if (b.entered) {
+      booted++;
+      check_entered(o, b, f.call, what);
+    } else {
+      check_returned(o, b, f.call, what);
     }
   }
   std::cout << "optional-step sweep: " << calls.size() << " firmware calls, " << scenarios

@@ -1,5 +1,6 @@
 #include "tests/uefi/sweep_checks.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -45,4 +46,20 @@ unsigned stray_pool_blocks(sim::Firmware &fw) {
 
 unsigned final_map_blocks(sim::Firmware &fw) {
   return fw.call_count("ExitBootServices") > 0 ? 1 : 0;
+}
+
+std::vector<sweep_fault> sweep_faults(const std::vector<std::string> &calls,
+                                      std::initializer_list<EFI_STATUS> statuses) {
+  std::vector<sweep_fault> faults;
+  for (size_t k = 0; k < calls.size(); k++) {
+    unsigned nth =
+        static_cast<unsigned>(std::count(calls.begin(), calls.begin() + k + 1, calls[k]));
+    for (EFI_STATUS status : statuses) {
+      char what[128];
+      snprintf(what, sizeof(what), "call %zu (%s #%u) failing with 0x%llx", k + 1, calls[k].c_str(),
+               nth, static_cast<unsigned long long>(status));
+      faults.push_back({calls[k], nth, status, what});
+    }
+  }
+  return faults;
 }
