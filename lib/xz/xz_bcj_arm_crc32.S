@@ -82,3 +82,5 @@ FN:
 .Llut:
 	.word	crc32_lut - (.Llut_pc + 8)
 	.size	FN, . - FN
+
+	.section .note.GNU-stack, "", %progbits
