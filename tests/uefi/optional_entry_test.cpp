@@ -5,6 +5,7 @@
 
 #include "lib/fdt/libfdt.h"
 #include "tests/uefi/optional_boot.h"
+#include "tests/uefi/sweep_checks.h"
 
 namespace {
 
@@ -95,6 +96,26 @@ TEST(OptionalBoot, NoinitrdAndAMissingFile) {
     EXPECT_EQ(o.fw.memory().allocated_page_count(), 0u);
     EXPECT_EQ(o.fw.config_tables().find(display_guid), nullptr);
   }
+}
+
+// Graphics handles exist but the adapter cannot be set up (its handle list is refused):
+// the boot goes on without the display table, whose record is uninstalled and freed.
+TEST(OptionalBoot, UnusableGraphicsDropsTheDisplayTable) {
+  unsigned clean_stray;
+  {
+    optional_boot clean;
+    ASSERT_TRUE(run_boot(clean.fw).entered);
+    ASSERT_NE(clean.fw.config_tables().find(display_guid), nullptr);
+    clean_stray = stray_pool_blocks(clean.fw);
+  }
+  optional_boot o;
+  o.fw.fail_call("LocateHandle", 2, EFI_DEVICE_ERROR);
+  boot_outcome b = run_boot(o.fw);
+  ASSERT_TRUE(b.entered) << b.console;
+  EXPECT_TRUE(o.fw.errors().empty()) << o.fw.errors().front();
+  EXPECT_EQ(o.fw.call_count("LocateHandle"), 2u);
+  EXPECT_EQ(o.fw.config_tables().find(display_guid), nullptr);
+  EXPECT_EQ(stray_pool_blocks(o.fw), clean_stray);  // the record is freed too
 }
 
 TEST(OptionalBoot, QuiescingComesBeforeTheFinalMap) {
