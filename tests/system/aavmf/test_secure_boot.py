@@ -81,18 +81,7 @@ class SecureBoot(systest.ScratchTest):
             else:
                 subprocess.run(["sbsign", "--key", keys[signer][0], "--cert", keys[signer][1],
                                 "--output", out, image()], check=True, capture_output=True)
-        systest.compile_dts("""/dts-v1/;
-/ {
-	#address-cells = <2>;
-	#size-cells = <2>;
-	compatible = "linux,dummy-virt";
-	chosen { vorel,from-file = "yes"; };
-	memory@40000000 {
-		device_type = "memory";
-		reg = <0x0 0x40000000 0x0 0x20000000>;
-	};
-};
-""", os.path.join(cls.volume, "boot", "board.dtb"))
+        systest.compile_file_tree(os.path.join(cls.volume, "boot", "board.dtb"), 0x20000000)
         # Debian's store is all zeros: one boot makes the firmware format it.
         cls.formatted = os.path.join(cls.scratch, "formatted.fd")
         shutil.copy(VARS, cls.formatted)

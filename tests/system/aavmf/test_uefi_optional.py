@@ -108,18 +108,7 @@ class OptionalSteps(systest.ScratchTest):
         volume = os.path.join(self.scratch, "fat")
         os.makedirs(os.path.join(volume, "boot"))
         shutil.copy(image(), os.path.join(volume, "vorel.efi"))
-        systest.compile_dts("""/dts-v1/;
-/ {
-	#address-cells = <2>;
-	#size-cells = <2>;
-	compatible = "linux,dummy-virt";
-	chosen { vorel,from-file = "yes"; };
-	memory@40000000 {
-		device_type = "memory";
-		reg = <0x0 0x40000000 0x0 0x40000000>;
-	};
-};
-""", os.path.join(volume, "boot", "board.dtb"))
+        systest.compile_file_tree(os.path.join(volume, "boot", "board.dtb"), 0x40000000)
         with open(os.path.join(volume, "startup.nsh"), "w") as f:
             f.write("fs0:\r\n\\vorel.efi dtb=/boot/board.dtb\r\n")
         r = self.boot(timeout=120, extra=[
